@@ -1,0 +1,188 @@
+// A stand-in for the REALbasic runtime: loads a plugin DLL, serves it the host
+// functions by name, registers its classes and calls their routines the way the
+// host does, and keeps count of every reference it hands out.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emu {
+
+// Text-encoding codes of the host.
+constexpr uint32_t kMacRoman = 0x0000;
+constexpr uint32_t kUtf16 = 0x0100;
+constexpr uint32_t kWindowsLatin1 = 0x0500;
+constexpr uint32_t kUtf8 = 0x08000100;
+constexpr uint32_t kNoEncoding = 0xFFFFFFFF;  // a string nobody tagged
+
+// Handles exactly as the plugin sees them.
+using HostString = void*;
+using HostObject = void*;
+
+// The thirteen host functions the resolver can serve.
+extern const char* const kHostFunctionNames[13];
+
+enum class PathEncoding { Utf8, System };
+
+struct Config {
+  // Lookup number (1-based, counted per name) from which the resolver knows a
+  // host function; 0 means never. Names not listed are known from the first lookup.
+  std::map<std::string, int> knownFrom;
+  // What REALGetRBVersion reports; nullopt: the resolver does not know it.
+  std::optional<double> version = 2008.0;
+  uint32_t systemEncoding = kWindowsLatin1;  // REALGetFontEncoding("System")
+  uint32_t dataOffset = 12;                  // written into word 4 at registration
+  PathEncoding pathEncoding = PathEncoding::Utf8;  // of REALpathFromFolderItem
+  bool conversionsFail = false;                    // REALConvertString answers nil
+  bool hasGetFolderItem = true;                    // REALLoadGlobalMethod knows it
+
+  void without(const std::string& name) { knownFrom[name] = 0; }
+};
+
+enum class Type { Void, Integer, Double, Boolean, String, FolderItem, MemoryBlock, Object };
+
+// One argument or result of a call into the plugin.
+struct Value {
+  Type type = Type::Void;
+  int32_t i = 0;
+  double d = 0.0;
+  bool b = false;
+  void* p = nullptr;  // HostString or HostObject
+
+  static Value Int(int32_t v) { Value x; x.type = Type::Integer; x.i = v; return x; }
+  static Value Dbl(double v) { Value x; x.type = Type::Double; x.d = v; return x; }
+  static Value Bool(bool v) { Value x; x.type = Type::Boolean; x.b = v; return x; }
+  static Value Str(HostString s) { Value x; x.type = Type::String; x.p = s; return x; }
+  static Value Item(HostObject o) { Value x; x.type = Type::FolderItem; x.p = o; return x; }
+  static Value Obj(HostObject o) { Value x; x.type = Type::Object; x.p = o; return x; }
+};
+
+struct Parameter {
+  std::string name;
+  Type type;
+  std::string typeName;  // as declared, e.g. "FileListZEK"
+};
+
+struct Method {
+  std::string declaration;
+  std::string name;
+  std::vector<Parameter> parameters;
+  Type result = Type::Void;
+  std::string resultTypeName;
+  bool constructor = false;
+  void* function = nullptr;
+  void* secondRoutine = nullptr;
+  uint32_t flags = 0;  // 0 when read in the 12-byte layout
+};
+
+struct Property {
+  std::string name;
+  std::string typeName;
+  Type type;
+  uint32_t flags;
+  uint32_t parameter;  // byte offset in the instance data
+  uint32_t readRoutine, writeRoutine;
+};
+
+struct ClassInfo {
+  std::string name;
+  const void* definition = nullptr;  // the plugin's ClassDefinition record
+  uint32_t dataSize = 0;
+  uint32_t classFlags = 0;
+  void* destructor = nullptr;
+  bool legacyRows = false;  // read in the 12-byte layout
+  std::vector<Property> properties;
+  std::vector<Method> methods;
+};
+
+struct Audit {
+  int strings = 0;         // host strings still referenced
+  int objects = 0;         // folder items and class objects still referenced
+  int doubleReleases = 0;  // releases of something no longer held
+  int locks = 0, unlocks = 0;
+  bool clean() const { return strings == 0 && objects == 0 && doubleReleases == 0; }
+  std::string describe() const;  // what is still held, one line each
+};
+
+class Host {
+ public:
+  explicit Host(Config config = {});
+  ~Host();  // unloads the plugin; must outlive every handle it gave out
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  Config& config();  // may be changed between calls
+
+  // LoadLibrary, then REALPluginMain(resolver). False (with error()) when the
+  // DLL or its export is missing, or a registered class record was malformed.
+  bool load(const std::string& dllPath);
+  void unload();  // FreeLibrary; registered classes are forgotten
+  const std::string& error() const;
+
+  // Every name the resolver was asked for, in order.
+  const std::vector<std::string>& lookups() const;
+  int lookupCount(const std::string& name) const;
+  std::optional<int32_t> registeredPluginVersion() const;  // RegisterPluginVersion's argument
+
+  const ClassInfo* findClass(const std::string& name) const;
+  const std::vector<ClassInfo>& classes() const;
+
+  // Strings. Every make* result carries one reference that the caller owns.
+  HostString makeString(const std::string& bytes, uint32_t encoding);
+  HostString makeUtf8(const std::string& utf8) { return makeString(utf8, kUtf8); }
+  std::string bytes(HostString s) const;    // the text bytes, by the length word
+  uint32_t encoding(HostString s) const;    // its tag
+  std::string utf8(HostString s) const;     // decoded by its tag into UTF-8
+  bool isString(HostString s) const;        // made by this host, alive or not
+  void retain(HostString s);
+  void release(HostString s);               // REALUnlockString
+
+  // Folder items hold a full Windows path (UTF-16 inside).
+  HostObject folderItem(const std::wstring& path);
+  HostObject folderItemUtf8(const std::string& pathUtf8);
+  std::optional<std::wstring> folderPath(HostObject item) const;  // nullopt: not a folder item
+  bool isFolderItem(HostObject o) const;
+
+  // Objects of registered classes. construct picks the constructor whose
+  // parameter types match args (none: the object without a constructor call
+  // when args is empty, else nullptr). The caller owns one reference.
+  HostObject construct(const std::string& className, const std::vector<Value>& args = {});
+  bool isObject(HostObject o) const;
+  void retain(HostObject o);   // REALLockObject
+  void release(HostObject o);  // REALUnlockObject; the last one runs the destructor
+
+  // Calls the method whose name (and, if given, parameter types) match; the
+  // object goes first. A string or object result carries a reference the
+  // caller owns. std::nullopt when no such method.
+  std::optional<Value> call(HostObject object, const std::string& method,
+                            const std::vector<Value>& args = {});
+  // Convenience: call, then take the string result's UTF-8 text and release it.
+  // nullopt for a nil result.
+  std::optional<std::string> callString(HostObject object, const std::string& method,
+                                        const std::vector<Value>& args = {});
+
+  // Properties, read and written by the host itself from the instance data.
+  Value property(HostObject object, const std::string& name) const;
+  void setProperty(HostObject object, const std::string& name, Value v);
+  // Raw instance data of an object (for checks of the layout).
+  uint8_t* instanceData(HostObject object) const;
+
+  Audit audit() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Converts between the host's encodings and UTF-16 with the platform's functions;
+// an unrepresentable character becomes '?'. nullopt for an unknown code.
+std::optional<std::wstring> decode(const std::string& bytes, uint32_t encoding);
+std::optional<std::string> encode(const std::wstring& text, uint32_t encoding);
+std::string toUtf8(const std::wstring& text);
+std::wstring fromUtf8(const std::string& text);
+
+}  // namespace emu

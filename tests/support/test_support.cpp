@@ -1,0 +1,113 @@
+#include "test_support.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+std::string windowsPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string out = "Z:" + path;
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+std::wstring widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
+  return out;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr,
+                      nullptr);
+  return out;
+}
+
+namespace {
+
+void removeTree(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring full = path + L"\\" + name;
+      SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        removeTree(full);
+      else
+        DeleteFileW(full.c_str());
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  static unsigned serial = 0;
+  for (;;) {
+    std::wstring candidate = std::wstring(temp) + L"flz-" + std::to_wstring(GetCurrentProcessId()) +
+                             L"-" + std::to_wstring(++serial);
+    if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+      path_ = candidate;
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot make a scratch folder");
+  }
+}
+
+ScratchFolder::~ScratchFolder() { removeTree(path_); }
+
+std::wstring ScratchFolder::join(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+std::wstring ScratchFolder::file(const std::wstring& name, size_t bytes) {
+  std::wstring full = join(name);
+  HANDLE h = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + narrow(full));
+  if (bytes) {
+    std::string content(bytes, 'x');
+    DWORD written = 0;
+    WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  }
+  CloseHandle(h);
+  return full;
+}
+
+std::wstring ScratchFolder::folder(const std::wstring& name) {
+  std::wstring full = join(name);
+  if (!CreateDirectoryW(full.c_str(), nullptr)) throw std::runtime_error("cannot create " + narrow(full));
+  return full;
+}
+
+void ScratchFolder::setAttributes(const std::wstring& name, unsigned long attributes) {
+  SetFileAttributesW(join(name).c_str(), attributes);
+}
+
+void ScratchFolder::setTimes(const std::wstring& name, unsigned long long fileTime) {
+  std::wstring full = join(name);
+  HANDLE h = CreateFileW(full.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + narrow(full));
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(fileTime);
+  ft.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+  SetFileTime(h, &ft, nullptr, &ft);
+  CloseHandle(h);
+}
+
+}  // namespace testsupport
