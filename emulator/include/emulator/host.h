@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ struct Config {
   PathEncoding pathEncoding = PathEncoding::Utf8;  // of REALpathFromFolderItem
   bool conversionsFail = false;                    // REALConvertString answers nil
   bool hasGetFolderItem = true;                    // REALLoadGlobalMethod knows it
+  // Run at the start of every host function the plugin calls, with its name
+  // (lets a test change a folder between the two passes of a scan, say).
+  std::function<void(const std::string& function)> onHostCall;
 
   void without(const std::string& name) { knownFrom[name] = 0; }
 };
