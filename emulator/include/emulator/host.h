@@ -108,8 +108,21 @@ struct Audit {
   int objects = 0;         // folder items and class objects still referenced
   int doubleReleases = 0;  // releases of something no longer held
   int locks = 0, unlocks = 0;
-  bool clean() const { return strings == 0 && objects == 0 && doubleReleases == 0; }
+  // Broken contracts seen: a boolean result other than 0 or 1, a dead or foreign
+  // handle passed or returned, instance data written outside its area, ...
+  int contractFailures = 0;
+  std::vector<std::string> lines;  // one per thing held or fault seen
+  bool clean() const {
+    return strings == 0 && objects == 0 && doubleReleases == 0 && contractFailures == 0;
+  }
   std::string describe() const;  // what is still held, one line each
+};
+
+// One call the plugin made to a host function (or to GetFolderItem), with its
+// arguments as raw 32-bit words.
+struct HostCall {
+  std::string name;
+  std::vector<uint32_t> args;
 };
 
 class Host {
@@ -131,6 +144,9 @@ class Host {
   const std::vector<std::string>& lookups() const;
   int lookupCount(const std::string& name) const;
   std::optional<int32_t> registeredPluginVersion() const;  // RegisterPluginVersion's argument
+  // Every call of a served function, in order (GetFolderItem included).
+  const std::vector<HostCall>& calls() const;
+  int callCount(const std::string& name) const;
 
   const ClassInfo* findClass(const std::string& name) const;
   const std::vector<ClassInfo>& classes() const;
@@ -142,8 +158,11 @@ class Host {
   uint32_t encoding(HostString s) const;    // its tag
   std::string utf8(HostString s) const;     // decoded by its tag into UTF-8
   bool isString(HostString s) const;        // made by this host, alive or not
-  void retain(HostString s);
-  void release(HostString s);               // REALUnlockString
+  // HostString and HostObject are one type, so one pair serves both: a string
+  // as REALUnlockString does, an object as REALLockObject / REALUnlockObject
+  // (the last release of a class object runs its destructor).
+  void retain(void* handle);
+  void release(void* handle);
 
   // Folder items hold a full Windows path (UTF-16 inside).
   HostObject folderItem(const std::wstring& path);
@@ -156,8 +175,6 @@ class Host {
   // when args is empty, else nullptr). The caller owns one reference.
   HostObject construct(const std::string& className, const std::vector<Value>& args = {});
   bool isObject(HostObject o) const;
-  void retain(HostObject o);   // REALLockObject
-  void release(HostObject o);  // REALUnlockObject; the last one runs the destructor
 
   // Calls the method whose name (and, if given, parameter types) match; the
   // object goes first. A string or object result carries a reference the
