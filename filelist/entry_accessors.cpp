@@ -1,0 +1,134 @@
+// The per-index answers, the folder item of an entry, and the list made for
+// the folder at an index of another list.
+#include <cstring>
+#include <cwchar>
+
+#include "../host/host_functions.h"
+#include "../platform/platform.h"
+#include "../host/result_strings.h"
+#include "file_entry.h"
+#include "file_list_methods.h"
+
+namespace filelist {
+namespace {
+
+template <typename Char>
+bool EndsWithBackslash(const Char* text, size_t n) {
+  return n > 0 && text[n - 1] == '\\';
+}
+
+// The wide way: the folder's path in UTF-16, a backslash, the name, and the
+// host's GetFolderItem for the joined path.
+HostObject WideItem(HostString path, const wchar_t* name) {
+  HostString folder = host::REALConvertString(path, host::kEncodingUtf16);
+  if (!folder) return nullptr;
+  HostObject item = nullptr;
+  const uint32_t folderUnits = host::ByteLengthOf(folder) / 2;
+  const size_t nameUnits = std::wcslen(name);
+  if (folderUnits > 0) {
+    if (auto* buffer = static_cast<wchar_t*>(platform::AllocZeroed(2 * (folderUnits + nameUnits) + 16))) {
+      std::memcpy(buffer, host::TextOf(folder), 2 * folderUnits);
+      wchar_t* end = buffer + folderUnits;
+      if (!EndsWithBackslash(buffer, folderUnits)) *end++ = L'\\';
+      std::memcpy(end, name, 2 * nameUnits);
+      if (HostString joined = host::BuildUtf16HostString(buffer)) {
+        item = host::ResolveGetFolderItem(joined);
+        host::REALUnlockString(joined);
+      }
+      platform::Free(buffer);
+    }
+  }
+  host::REALUnlockString(folder);
+  return item;
+}
+
+// The ANSI way: the folder's path as the host gives it, joined as bytes.
+HostObject AnsiItem(HostString path, const char* name) {
+  const uint32_t folderBytes = host::NarrowLengthOf(path);
+  const size_t nameBytes = std::strlen(name);
+  auto* buffer = static_cast<char*>(platform::AllocZeroed(folderBytes + nameBytes + 16));
+  if (!buffer) return nullptr;
+  std::memcpy(buffer, host::TextOf(path), folderBytes);
+  char* end = buffer + folderBytes;
+  if (!EndsWithBackslash(buffer, folderBytes)) *end++ = '\\';
+  std::memcpy(end, name, nameBytes);
+  HostObject item = host::FolderItemFromPath(buffer);
+  platform::Free(buffer);
+  return item;
+}
+
+// Without a path for the folder there is no path for the entry either.
+HostObject ItemOf(const FileListData& list, int32_t index) {
+  FileEntry* entry = EntryAt(list, index);
+  if (!entry || !list.folder) return nullptr;
+  HostString path = host::REALpathFromFolderItem(list.folder);
+  if (!path) return nullptr;
+  HostObject item = nullptr;
+  if (host::ByteLengthOf(path) > 0)
+    item = entry->nameIsWide ? WideItem(path, WideNameOf(entry)) : AnsiItem(path, AnsiNameOf(entry));
+  host::REALUnlockString(path);
+  return item;
+}
+
+template <typename Field>
+Field FieldAt(void* self, int32_t index, Field FileEntry::*field) {
+  const FileEntry* entry = EntryAt(DataOf(self), index);
+  return entry ? entry->*field : Field{};
+}
+
+}  // namespace
+
+HostString __cdecl Name(void* self, int32_t index) {
+  FileEntry* entry = EntryAt(DataOf(self), index);
+  if (!entry) return nullptr;
+  if (entry->nameIsWide) return host::BuildUtf16HostString(WideNameOf(entry));
+  const char* name = AnsiNameOf(entry);
+  return host::BuildHostString(name, static_cast<int32_t>(std::strlen(name)), host::kEncodingWindowsLatin1);
+}
+
+HostString __cdecl DisplayName(void* self, int32_t index) { return Name(self, index); }
+
+HostObject __cdecl Item(void* self, int32_t index) { return ItemOf(DataOf(self), index); }
+
+bool __cdecl Visible(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::visible); }
+bool __cdecl Directory(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::directory); }
+double __cdecl PhysicalDataLength(void* self, int32_t index) {
+  return FieldAt(self, index, &FileEntry::physicalDataLength);
+}
+double __cdecl LogicalDataLength(void* self, int32_t index) {
+  return FieldAt(self, index, &FileEntry::logicalDataLength);
+}
+double __cdecl PhysicalResourceLength(void* self, int32_t index) {
+  return FieldAt(self, index, &FileEntry::physicalResourceLength);
+}
+double __cdecl LogicalResourceLength(void* self, int32_t index) {
+  return FieldAt(self, index, &FileEntry::logicalResourceLength);
+}
+double __cdecl CreationDate(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::creationDate); }
+double __cdecl ModificationDate(void* self, int32_t index) {
+  return FieldAt(self, index, &FileEntry::modificationDate);
+}
+int32_t __cdecl WinFileAttributes(void* self, int32_t index) {
+  return static_cast<int32_t>(FieldAt(self, index, &FileEntry::attributes));
+}
+int32_t __cdecl FinderFlags(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::finderFlags); }
+
+bool __cdecl IsBundle(void*, int32_t) { return false; }
+HostString __cdecl Type(void*, int32_t) { return nullptr; }
+HostString __cdecl Creator(void*, int32_t) { return nullptr; }
+HostObject __cdecl FSSpec(void*, int32_t) { return nullptr; }
+HostObject __cdecl FSRef(void*, int32_t) { return nullptr; }
+HostObject __cdecl HFSUniStr255(void*, int32_t) { return nullptr; }
+
+void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
+  DataOf(self).ok = false;
+  if (!other || index < 0 || index >= DataOf(other).count) {
+    ConstructEmpty(self);
+    return;
+  }
+  HostObject item = ItemOf(DataOf(other), index);
+  ConstructFromFolder(self, item);
+  if (item) host::REALUnlockObject(item);
+}
+
+}  // namespace filelist

@@ -1,0 +1,45 @@
+// One recorded folder entry. Only the list's own code reads or writes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "file_list_data.h"
+
+namespace filelist {
+
+struct FileEntry {
+  double physicalDataLength;
+  double logicalDataLength;
+  double physicalResourceLength;
+  double logicalResourceLength;
+  double creationDate;  // seconds since 1904-01-01
+  double modificationDate;
+  int32_t finderFlags;
+  uint32_t attributes;  // raw Win32 attribute bits
+  bool visible;
+  bool directory;
+  bool nameIsWide;
+  // The name follows the record in the same block: zero-terminated UTF-16
+  // units when nameIsWide, else zero-terminated bytes.
+};
+
+constexpr size_t kNameOffset = (offsetof(FileEntry, nameIsWide) + 2) & ~size_t{1};
+
+inline wchar_t* WideNameOf(FileEntry* entry) {
+  return reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(entry) + kNameOffset);
+}
+inline char* AnsiNameOf(FileEntry* entry) { return reinterpret_cast<char*>(entry) + kNameOffset; }
+
+// A new zero-filled record with room for nameBytes after it, held in the next
+// slot of the list; null when the list is full or memory is short.
+FileEntry* AddEntry(FileListData& list, size_t nameBytes);
+
+// The entry an index names, or null: only recorded entries, whatever a host
+// program may have written into Count.
+FileEntry* EntryAt(const FileListData& list, int32_t index);
+
+// How many leading slots hold recorded entries, within Count and capacity.
+int32_t RecordedCount(const FileListData& list);
+
+}  // namespace filelist

@@ -1,0 +1,87 @@
+// The list object: its instance data, its entries and its lifecycle.
+#include "../host/file_list_class.h"
+#include "../host/host_functions.h"
+#include "../platform/platform.h"
+#include "file_entry.h"
+#include "file_list_methods.h"
+#include "folder_scan.h"
+
+namespace filelist {
+namespace {
+
+constexpr int32_t kSpareSlots = 10;
+
+// Frees every recorded entry and the array; Count keeps its value.
+void ReleaseEntries(FileListData& list) {
+  if (!list.entries) return;
+  for (int32_t i = 0; i < list.capacity; ++i)
+    if (list.entries[i]) platform::Free(list.entries[i]);
+  platform::Free(list.entries);
+  list.entries = nullptr;
+}
+
+void ReleaseFolder(FileListData& list) {
+  if (!list.folder) return;
+  host::REALUnlockObject(list.folder);
+  list.folder = nullptr;
+}
+
+// A constructor run again on a list that holds entries lets them go first.
+void Reset(FileListData& list) {
+  ReleaseEntries(list);
+  ReleaseFolder(list);
+  list.ok = false;
+  list.capacity = 0;
+  list.count = 0;
+}
+
+}  // namespace
+
+FileListData& DataOf(void* object) {
+  return *reinterpret_cast<FileListData*>(static_cast<char*>(object) + host::FileListDataOffset());
+}
+
+FileEntry* AddEntry(FileListData& list, size_t nameBytes) {
+  if (list.count >= list.capacity) return nullptr;
+  auto* entry = static_cast<FileEntry*>(platform::AllocZeroed(kNameOffset + nameBytes));
+  if (!entry) return nullptr;
+  list.entries[list.count++] = entry;
+  return entry;
+}
+
+FileEntry* EntryAt(const FileListData& list, int32_t index) {
+  if (!list.entries || index < 0 || index >= list.count || index >= list.capacity) return nullptr;
+  return list.entries[index];
+}
+
+int32_t RecordedCount(const FileListData& list) {
+  if (!list.entries) return 0;
+  const int32_t limit = list.count < list.capacity ? list.count : list.capacity;
+  int32_t n = 0;
+  while (n < limit && list.entries[n]) ++n;
+  return n;
+}
+
+void __cdecl ConstructEmpty(void* self) { Reset(DataOf(self)); }
+
+void __cdecl ConstructFromFolder(void* self, HostObject folder) {
+  FileListData& list = DataOf(self);
+  Reset(list);
+  if (folder) {
+    host::REALLockObject(folder);
+    list.folder = folder;
+  }
+  if (!CountPass(list.capacity, folder)) return;
+  list.entries = static_cast<FileEntry**>(platform::AllocZeroed(
+      (static_cast<size_t>(list.capacity) + kSpareSlots) * sizeof(FileEntry*)));
+  if (!list.entries) return;
+  list.ok = FillPass(list, folder);
+}
+
+void __cdecl Close(void* self) {
+  FileListData& list = DataOf(self);
+  ReleaseFolder(list);
+  ReleaseEntries(list);
+}
+
+}  // namespace filelist

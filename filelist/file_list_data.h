@@ -1,0 +1,32 @@
+// The instance data the host reserves in every FileListZEK object. The layout is
+// fixed: the host reads OK, Count and Folder here itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../host/host_types.h"
+
+namespace filelist {
+
+struct FileEntry;
+
+struct FileListData {
+  int32_t capacity;  // entries the count pass found; no entry is added at or past it
+  bool ok;
+  uint8_t unused[3];
+  int32_t count;
+  FileEntry** entries;      // capacity + 10 slots, or null
+  host::HostObject folder;  // held with one lock of the list's own
+};
+
+static_assert(sizeof(FileListData) == 20, "instance data layout");
+static_assert(offsetof(FileListData, ok) == 4, "instance data layout");
+static_assert(offsetof(FileListData, count) == 8, "instance data layout");
+static_assert(offsetof(FileListData, entries) == 12, "instance data layout");
+static_assert(offsetof(FileListData, folder) == 16, "instance data layout");
+
+// The object's instance data, at the offset the host wrote at registration.
+FileListData& DataOf(void* object);
+
+}  // namespace filelist

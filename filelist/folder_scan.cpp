@@ -1,0 +1,145 @@
+#include "folder_scan.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "../host/host_functions.h"
+#include "file_entry.h"
+#include "find_handle.h"
+
+namespace filelist {
+namespace {
+
+using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+
+FindFirstW g_wideFind = nullptr;
+bool g_wideFindResolved = false;
+
+struct WideFind {
+  using Char = wchar_t;
+  using Data = WIN32_FIND_DATAW;
+  static HANDLE First(const Char* pattern, Data* data) { return g_wideFind(pattern, data); }
+  static BOOL Next(HANDLE search, Data* data) { return platform::FindNextFileW(search, data); }
+};
+
+struct AnsiFind {
+  using Char = char;
+  using Data = WIN32_FIND_DATAA;
+  static HANDLE First(const Char* pattern, Data* data) { return platform::FindFirstFileA(pattern, data); }
+  static BOOL Next(HANDLE search, Data* data) { return platform::FindNextFileA(search, data); }
+};
+
+constexpr int32_t kNoMemory = -1;
+
+// 0 when the folder was enumerated; otherwise the find-first error. A folder in
+// which find-first finds nothing at all (an empty drive root) is enumerated.
+template <typename Find, typename OnEntry>
+int32_t Enumerate(const typename Find::Char* pattern, OnEntry&& onEntry) {
+  typename Find::Data data;
+  FindHandle search(Find::First(pattern, &data));
+  if (!search.valid()) {
+    const DWORD error = platform::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int32_t>(error);
+  }
+  do {
+    if (!IsSelfOrParent(data)) onEntry(data);
+  } while (Find::Next(search.get(), &data));
+  return 0;
+}
+
+// Runs the enumeration on "<path>\*.*" built from n characters of text.
+template <typename Find, typename OnEntry>
+int32_t EnumerateFolder(const char* text, uint32_t n, OnEntry&& onEntry) {
+  using Char = typename Find::Char;
+  auto* pattern = static_cast<Char*>(platform::AllocZeroed((n + 16) * sizeof(Char)));
+  if (!pattern) return kNoMemory;
+  std::memcpy(pattern, text, n * sizeof(Char));
+  Char* end = pattern + n;
+  if (n == 0 || pattern[n - 1] != '\\') *end++ = '\\';
+  end[0] = '*';
+  end[1] = '.';
+  end[2] = '*';
+  const int32_t result = Enumerate<Find>(pattern, onEntry);
+  platform::Free(pattern);
+  return result;
+}
+
+template <typename Data>
+void FillFields(FileEntry& entry, const Data& data) {
+  entry.attributes = data.dwFileAttributes;
+  entry.visible = !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+  entry.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!entry.directory) {
+    const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    entry.physicalDataLength = static_cast<double>(static_cast<int64_t>(size));
+    entry.logicalDataLength = entry.physicalDataLength;
+  }
+  entry.modificationDate = FileTimeToSeconds1904(data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime);
+  entry.creationDate = FileTimeToSeconds1904(data.ftCreationTime.dwLowDateTime, data.ftCreationTime.dwHighDateTime);
+}
+
+void Record(FileListData& list, const WIN32_FIND_DATAW& data) {
+  const size_t units = wcsnlen(data.cFileName, MAX_PATH);
+  FileEntry* entry = AddEntry(list, (units + 1) * sizeof(wchar_t));
+  if (!entry) return;
+  FillFields(*entry, data);
+  entry->nameIsWide = true;
+  std::memcpy(WideNameOf(entry), data.cFileName, units * sizeof(wchar_t));
+}
+
+void Record(FileListData& list, const WIN32_FIND_DATAA& data) {
+  const size_t bytes = strnlen(data.cFileName, MAX_PATH);
+  FileEntry* entry = AddEntry(list, bytes + 1);
+  if (!entry) return;
+  FillFields(*entry, data);
+  std::memcpy(AnsiNameOf(entry), data.cFileName, bytes);
+}
+
+// Both passes: the wide enumeration on the folder's own path in UTF-16, else the
+// ANSI one on the path in the system encoding.
+template <typename OnEntry>
+bool Pass(host::HostObject folder, OnEntry&& onEntry) {
+  if (!folder) return false;
+  host::HostString path = host::REALpathFromFolderItem(folder);
+  if (!path) return false;
+  bool enumerated = false;
+  if (g_wideFind) {
+    if (host::HostString utf16 = host::REALConvertString(path, host::kEncodingUtf16)) {
+      enumerated = EnumerateFolder<WideFind>(host::TextOf(utf16), host::WideLengthOf(utf16), onEntry) == 0;
+      host::REALUnlockString(utf16);
+    }
+  }
+  if (!enumerated) {
+    path = host::InSystemEncoding(path);
+    enumerated = EnumerateFolder<AnsiFind>(host::TextOf(path), host::NarrowLengthOf(path), onEntry) == 0;
+  }
+  host::REALUnlockString(path);
+  return enumerated;
+}
+
+}  // namespace
+
+void ResolveWideFind() {
+  if (g_wideFindResolved) return;
+  g_wideFindResolved = true;
+  if (HMODULE kernel = platform::LoadLibraryA("KERNEL32"))
+    g_wideFind = reinterpret_cast<FindFirstW>(
+        reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
+}
+
+bool CountPass(int32_t& counter, host::HostObject folder) {
+  return Pass(folder, [&counter](const auto&) { ++counter; });
+}
+
+bool FillPass(FileListData& list, host::HostObject folder) {
+  return Pass(folder, [&list](const auto& data) { Record(list, data); });
+}
+
+double FileTimeToSeconds1904(uint32_t low, uint32_t high) {
+  constexpr int64_t kSeconds1601To1904 = 9561628800;
+  const uint64_t ticks = (uint64_t{high} << 32) | low;
+  const auto seconds = static_cast<int64_t>(ticks / 10000000);
+  return static_cast<double>(seconds - kSeconds1601To1904);
+}
+
+}  // namespace filelist

@@ -1,0 +1,32 @@
+// The host function table: every host function is reached through an operation
+// of the same name, looked up by name until the host knows it, then cached.
+#pragma once
+
+#include "class_records.h"
+#include "host_function_list.h"
+#include "host_types.h"
+
+namespace host {
+
+enum class HostFunction {
+#define FLZ_ENUMERATE(name, result, parameters, arguments, empty, kept) name,
+  FLZ_HOST_FUNCTIONS(FLZ_ENUMERATE)
+#undef FLZ_ENUMERATE
+};
+
+void SetResolver(HostResolver resolver);
+
+// Lookup step alone: asks the resolver when the slot is empty; true when resolved.
+bool LookUp(HostFunction function);
+
+#define FLZ_DECLARE(name, result, parameters, arguments, empty, kept) result name parameters;
+FLZ_HOST_FUNCTIONS(FLZ_DECLARE)
+#undef FLZ_DECLARE
+
+// The folder item's path in the encoding of the host's system font, or the path
+// as the host gave it when it cannot convert, or nil. The caller owns it.
+HostString FolderPathInSystemEncoding(HostObject folder);
+// The same conversion for a path already in hand; takes over its reference.
+HostString InSystemEncoding(HostString path);
+
+}  // namespace host

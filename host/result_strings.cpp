@@ -1,0 +1,49 @@
+#include "result_strings.h"
+
+#include <cwchar>
+
+#include "host_functions.h"
+
+namespace host {
+
+HostString BuildHostString(const void* bytes, int32_t length, uint32_t encoding) {
+  if (!bytes || length == 0) return nullptr;
+  HostString s = REALBuildString(static_cast<const char*>(bytes), length);
+  if (!s) return nullptr;
+  REALSetStringEncoding(s, encoding);
+  return s;
+}
+
+HostString BuildUtf16HostString(const wchar_t* text) {
+  if (!text) return nullptr;
+  const size_t units = std::wcslen(text);
+  HostString utf16 = BuildHostString(text, static_cast<int32_t>(2 * units), kEncodingUtf16);
+  if (!utf16) return nullptr;
+  HostString utf8 = REALConvertString(utf16, kEncodingUtf8);
+  if (!utf8) return utf16;
+  REALUnlockString(utf16);
+  return utf8;
+}
+
+namespace {
+
+using GetFolderItemMethod = HostObject(__cdecl*)(HostString path, int32_t pathMode);
+
+constexpr char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode as integer) as folderitem";
+
+GetFolderItemMethod g_getFolderItem = nullptr;
+bool g_getFolderItemTried = false;
+
+}  // namespace
+
+HostObject ResolveGetFolderItem(HostString path) {
+  if (!g_getFolderItem) {
+    if (g_getFolderItemTried) return nullptr;
+    g_getFolderItemTried = true;
+    g_getFolderItem = reinterpret_cast<GetFolderItemMethod>(REALLoadGlobalMethod("", kGetFolderItemPrototype));
+    if (!g_getFolderItem) return nullptr;
+  }
+  return g_getFolderItem(path, 0);
+}
+
+}  // namespace host

@@ -1,0 +1,28 @@
+// The plugin's only door to the operating system. The product forwards each
+// call to KERNEL32; a checking test build puts a fault-injecting layer here.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace platform {
+
+// Zero-filled memory from the global allocator (GlobalAlloc with GMEM_ZEROINIT);
+// null when memory is short.
+void* AllocZeroed(std::size_t bytes);
+void Free(void* block);
+
+// The general-purpose heap; the block is never given back.
+void* HeapAllocate(std::size_t bytes);
+
+HMODULE LoadLibraryA(const char* name);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE search);
+DWORD GetLastError();
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "platform.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+void* AllocZeroed(std::size_t bytes) { return ::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes); }
+void Free(void* block) { ::GlobalFree(block); }
+void* HeapAllocate(std::size_t bytes) { return std::malloc(bytes); }
+
+HMODULE LoadLibraryA(const char* name) { return ::LoadLibraryA(name); }
+FARPROC GetProcAddress(HMODULE module, const char* name) { return ::GetProcAddress(module, name); }
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) { return ::FindFirstFileA(pattern, data); }
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return ::FindNextFileA(search, data); }
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) { return ::FindNextFileW(search, data); }
+BOOL FindClose(HANDLE search) { return ::FindClose(search); }
+DWORD GetLastError() { return ::GetLastError(); }
+
+}  // namespace platform
