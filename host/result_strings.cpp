@@ -43,6 +43,7 @@ HostObject ResolveGetFolderItem(HostString path) {
     g_getFolderItem = reinterpret_cast<GetFolderItemMethod>(REALLoadGlobalMethod("", kGetFolderItemPrototype));
     if (!g_getFolderItem) return nullptr;
   }
+  // cppcheck-suppress CastIntegerToAddressAtReturn ; it misreads the method's pointer type
   return g_getFolderItem(path, 0);
 }
 
