@@ -1,0 +1,30 @@
+#include "paths.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace flzcli {
+
+std::wstring windowsPath(const std::wstring& given) {
+  std::wstring path = given;
+  if (!path.empty() && path[0] == L'/' && (path.size() < 2 || path[1] != L'/')) path = L"Z:" + path;
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;  // left for the host to reject
+  std::vector<wchar_t> full(size);
+  DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  return std::wstring(full.data(), length);
+}
+
+std::wstring currentFolder() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::vector<wchar_t> folder(size + 1);
+  DWORD length = GetCurrentDirectoryW(size + 1, folder.data());
+  return std::wstring(folder.data(), length <= size ? length : 0);
+}
+
+}  // namespace flzcli

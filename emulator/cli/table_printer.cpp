@@ -1,0 +1,79 @@
+#include <windows.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "printers.h"
+
+namespace flzcli {
+
+namespace {
+
+// 1601-01-01 to 1904-01-01: 303 years with 73 leap days.
+constexpr long double kSeconds1601To1904 = 9561628800.0L;
+constexpr long double kTicksPerSecond = 1e7L;
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(buffer, sizeof buffer, pattern, args);
+  va_end(args);
+  return buffer;
+}
+
+}  // namespace
+
+std::string localDateTime(double seconds1904) {
+  long double ticks = (static_cast<long double>(seconds1904) + kSeconds1601To1904) * kTicksPerSecond;
+  // Before 1601 or past what FILETIME holds (a date the plugin got wrong, say):
+  // the number itself is the honest answer.
+  if (std::isfinite(seconds1904) && ticks >= 0 && ticks < 9.2e18L) {
+    ULARGE_INTEGER value;
+    value.QuadPart = static_cast<ULONGLONG>(std::llroundl(ticks));
+    FILETIME utc{value.LowPart, value.HighPart}, local;
+    SYSTEMTIME t;
+    if (FileTimeToLocalFileTime(&utc, &local) && FileTimeToSystemTime(&local, &t)) {
+      return format("%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                    t.wSecond);
+    }
+  }
+  return format("%.17g s", seconds1904);
+}
+
+std::string attributeLetters(uint32_t attributes) {
+  static const struct {
+    uint32_t bit;
+    char letter;
+  } kFixed[] = {{FILE_ATTRIBUTE_READONLY, 'R'}, {FILE_ATTRIBUTE_HIDDEN, 'H'},
+                {FILE_ATTRIBUTE_SYSTEM, 'S'}, {FILE_ATTRIBUTE_DIRECTORY, 'D'},
+                {FILE_ATTRIBUTE_ARCHIVE, 'A'}},
+    kOthers[] = {{FILE_ATTRIBUTE_NORMAL, 'N'}, {FILE_ATTRIBUTE_TEMPORARY, 'T'},
+                 {FILE_ATTRIBUTE_SPARSE_FILE, 'P'}, {FILE_ATTRIBUTE_REPARSE_POINT, 'L'},
+                 {FILE_ATTRIBUTE_COMPRESSED, 'C'}, {FILE_ATTRIBUTE_OFFLINE, 'O'},
+                 {FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, 'I'}, {FILE_ATTRIBUTE_ENCRYPTED, 'E'}};
+  std::string letters;
+  for (const auto& a : kFixed) letters += (attributes & a.bit) ? a.letter : '-';
+  for (const auto& a : kOthers) {
+    if (attributes & a.bit) letters += a.letter;
+  }
+  return letters;
+}
+
+std::string tableListing(const Listing& listing) {
+  std::string out = "Folder: " + listing.folder.value_or("(nil)") +
+                    format("   OK: %s   Count: %d\n", listing.ok ? "true" : "false", listing.count);
+  out += format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified", "attrs", "name");
+  for (const EntryRecord& e : listing.entries) {
+    std::string size = e.directory ? "" : format("%.0f", e.logicalDataLength);
+    out += format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
+                  localDateTime(e.modificationDate).c_str(),
+                  attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
+    out += std::string(2 * static_cast<size_t>(e.depth), ' ') + e.name.value_or("(nil)") + "\n";
+  }
+  return out;
+}
+
+}  // namespace flzcli

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""flz-host on folders made here: its answers against what the file system holds.
+
+usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL
+"""
+import calendar
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+CASE, WINE_RUN, FLZ_HOST, DLL = sys.argv[1:5]
+UNIX_1904 = calendar.timegm((1904, 1, 1, 0, 0, 0))  # negative
+ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
+              "physicalDataLength", "logicalDataLength", "physicalResourceLength",
+              "logicalResourceLength", "creationDate", "modificationDate", "winFileAttributes",
+              "finderFlags", "isBundle", "type", "creator", "fsSpec", "fsRef", "hfsUniStr255"]
+LONG_NAME = "n" * 196 + ".txt"
+OLD_NAME = "old.txt"  # dated before 1904
+
+
+def flz(*args):
+    return subprocess.run([WINE_RUN, FLZ_HOST, "--plugin", DLL, *args],
+                          capture_output=True, timeout=500)
+
+
+def lines_of(run):
+    text = run.stdout.decode("utf-8")  # must be valid UTF-8
+    return [json.loads(line) for line in text.splitlines()]
+
+
+def windows(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def check(condition, what):
+    if not condition:
+        sys.exit("FAIL: " + what)
+
+
+def stamp(path, unix_seconds):
+    ns = int(round(unix_seconds * 1e9))
+    os.utime(path, ns=(ns, ns), follow_symlinks=False)
+
+
+def make_fixture(root):
+    """Hidden entries, nesting, a 5 GiB sparse file, names beyond code page 1252."""
+    files = {"plain.txt": 1234, ".hidden": 3, "日本語.txt": 5, "😀 smile.txt": 7,
+             LONG_NAME: 11, OLD_NAME: 1, os.path.join("sub", "inner.txt"): 2,
+             os.path.join("sub", ".deep", "leaf.txt"): 4}
+    os.makedirs(os.path.join(root, "sub", ".deep"))
+    for name, size in files.items():
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(b"x" * size)
+    subprocess.run(["truncate", "-s", "5G", os.path.join(root, "big.bin")], check=True)
+    # Whole and half seconds, so that the 1904-based doubles are exact.
+    moments = iter(1_600_000_000 + 86_400.5 * k for k in range(100))
+    for folder, dirs, names in os.walk(root, topdown=False):
+        for name in names + dirs:
+            path = os.path.join(folder, name)
+            stamp(path, calendar.timegm((1902, 6, 15, 12, 0, 0)) if name == OLD_NAME else next(moments))
+
+
+def expected_entry(root, relative):
+    path = os.path.join(root, relative)
+    st = os.stat(path)
+    is_dir = os.path.isdir(path)
+    size = 0.0 if is_dir else float(st.st_size)
+    name = os.path.basename(relative)
+    return {"name": name, "displayName": name, "item": windows(path), "directory": is_dir,
+            "visible": not name.startswith("."), "physicalDataLength": size,
+            "logicalDataLength": size, "physicalResourceLength": 0.0,
+            "logicalResourceLength": 0.0,
+            "modificationDate": (st.st_mtime_ns // 100 - UNIX_1904 * 10**7) / 10**7,
+            "finderFlags": 0, "isBundle": False, "type": None, "creator": None,
+            "fsSpec": None, "fsRef": None, "hfsUniStr255": None}
+
+
+def check_entry(root, entry, relative):
+    want = expected_entry(root, relative)
+    for key, value in want.items():
+        check(entry[key] == value and type(entry[key]) is type(value),
+              f"{relative}: {key} is {entry[key]!r}, the file system says {value!r}")
+    attributes = entry["winFileAttributes"]
+    check(bool(attributes & 0x10) == want["directory"], f"{relative}: directory bit {attributes:#x}")
+    check(bool(attributes & 0x2) == (not want["visible"]), f"{relative}: hidden bit {attributes:#x}")
+    check(isinstance(entry["creationDate"], float), f"{relative}: creationDate")
+
+
+def listed(root, args=()):
+    run = flz("--json", *args, root)
+    check(run.returncode == 0, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+    header, *entries = lines_of(run)
+    return header, entries
+
+
+def case_json(root):
+    names = sorted(os.listdir(root))
+    header, entries = listed(root)
+    check(header == {"folder": windows(root), "ok": True, "count": len(names)}, f"header {header}")
+    check([e["index"] for e in entries] == list(range(len(names))), "indices in order")
+    check(sorted(e["name"] for e in entries) == names, "the folder's names, each once")
+    for e in entries:
+        check(list(e) == ENTRY_KEYS, f"keys {list(e)}")
+        check_entry(root, e, e["name"])
+
+    for sort, key in (("modification", "modificationDate"), ("creation", "creationDate")):
+        header, entries = listed(root, ("--sort", sort))
+        dates = [e[key] for e in entries]
+        check(dates == sorted(dates) and len(dates) == len(names), f"--sort {sort}: {dates}")
+        check(sort != "modification" or entries[0]["name"] == OLD_NAME, "a date before 1904 first")
+
+
+def case_recursive(root):
+    header, entries = listed(root, ("--recursive",))
+    want = {}
+    for folder, dirs, names in os.walk(root):
+        for name in dirs + names:
+            relative = os.path.relpath(os.path.join(folder, name), root)
+            want[relative.replace("/", "\\")] = (relative, relative.count("/"))
+    check(sorted(e["path"] for e in entries) == sorted(want), "every entry of the tree, once")
+    for k, e in enumerate(entries):
+        relative, depth = want[e["path"]]
+        check(e["depth"] == depth, f"{e['path']}: depth {e['depth']}")
+        check_entry(root, e, relative)
+        if depth:  # right below its directory's entry, or a sibling's subtree
+            parent = next(p for p in reversed(entries[:k]) if p["depth"] == depth - 1)
+            check(parent["directory"] and e["path"] == parent["path"] + "\\" + e["name"],
+                  f"{e['path']} after {parent['path']}")
+
+
+def case_audit(root):
+    run = flz("--json", "--recursive", "--audit", root)
+    check(run.returncode == 0, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+    audit = lines_of(run)[-1]["audit"]
+    check(all(audit[k] == 0 for k in ("strings", "objects", "doubleReleases")), f"audit {audit}")
+
+    # Rounds that leak would grow past the limit well before 60.
+    run = flz("--json", "--recursive", "--audit", "--repeat", "60", root)
+    check(run.returncode == 0, f"--repeat: exit {run.returncode}: {run.stdout[-300:]!r}")
+    lines = lines_of(run)
+    check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
+    audit = lines[-1]["audit"]
+    check(isinstance(audit["heapGrowthBytes"], int) and audit["heapGrowthBytes"] <= 65536,
+          f"audit {audit}")
+
+
+def case_table(root):
+    run = flz("--recursive", root)
+    check(run.returncode == 0, f"exit {run.returncode}")
+    rows = run.stdout.decode("utf-8").splitlines()
+    for name in os.listdir(root):
+        check(any(re.search(r"[-A-Z]  " + re.escape(name) + "$", r) for r in rows), f"row for {name}")
+    check(any(re.search(r"    inner\.txt$", r) for r in rows), "a sub-folder's entries indented")
+    check(any(" 5368709120 " in r and r.endswith("big.bin") for r in rows), "the 5 GiB size")
+    old = next(r for r in rows if r.endswith(OLD_NAME))
+    check(re.search(r" 1902-06-1[456] \d\d:\d\d:\d\d ", old), f"a date before 1904: {old}")
+
+
+def case_errors(root):
+    run = flz("--without", "PluginRegisterClass", "--json", root)
+    check(run.returncode == 2 and run.stderr and not run.stdout, "no class: exit 2, said on stderr")
+    run = flz("--plugin", os.path.join(root, "none.dll"), root)
+    check(run.returncode == 2 and run.stderr, "no DLL: exit 2, said on stderr")
+
+    missing = os.path.join(root, "no such folder")
+    header, entries = listed(missing)
+    check(header == {"folder": windows(missing), "ok": False, "count": 0} and not entries,
+          f"a missing folder: {header}")
+
+    for bad in (["--sort", "size"], ["--bogus"], ["--data-offset", "12x"], ["--repeat", "0"],
+                ["--host-version", "5.8", "--no-version"], ["--without", "Nothing"], [root, root]):
+        run = flz(*bad)
+        check(run.returncode == 64 and b"usage" in run.stderr, f"{bad}: exit {run.returncode}")
+
+
+with tempfile.TemporaryDirectory(prefix="flz-cli-") as scratch:
+    fixture = os.path.join(scratch, "folder")
+    os.mkdir(fixture)
+    make_fixture(fixture)
+    globals()["case_" + CASE](fixture)
+print("ok")
