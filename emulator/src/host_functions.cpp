@@ -1,0 +1,252 @@
+// The resolver and the host functions it serves. The resolver takes no context,
+// so the functions reach the one active Host through a process-wide pointer.
+// Nothing may unwind into the plugin: every body is guarded.
+#include <cstring>
+
+#include "internal.h"
+
+namespace emu {
+
+const char* const kHostFunctionNames[13] = {
+    "RegisterPluginVersion", "PluginRegisterClass",  "REALGetRBVersion",       "REALBuildString",
+    "REALSetStringEncoding", "REALConvertString",    "REALGetFontEncoding",    "REALUnlockString",
+    "REALLockObject",        "REALUnlockObject",     "REALpathFromFolderItem", "FolderItemFromPath",
+    "REALLoadGlobalMethod"};
+
+namespace {
+
+State* g_active = nullptr;
+
+const char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode as integer) as folderitem";
+
+uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+template <typename R, typename Body>
+R guarded(const char* name, std::vector<uint32_t> args, R empty, Body body) {
+  State* d = g_active;
+  if (!d) return empty;
+  try {
+    d->noteCall(name, std::move(args));
+    return body(*d);
+  } catch (const std::exception& e) {
+    d->contractFailure(std::string(name) + " failed inside the host: " + e.what());
+  } catch (...) {
+    d->contractFailure(std::string(name) + " failed inside the host");
+  }
+  return empty;
+}
+
+// A non-nil handle that is not a live one of the kind wanted is the plugin's fault.
+void noteForeign(State& d, const char* function, const void* handle) {
+  if (handle) d.contractFailure(std::string(function) + " given " + d.describeHandle(handle));
+}
+
+#define EMU_CDECL __attribute__((cdecl))
+
+void EMU_CDECL registerPluginVersion(int32_t version) {
+  guarded("RegisterPluginVersion", {static_cast<uint32_t>(version)}, 0, [&](State& d) {
+    d.pluginVersion = version;
+    return 0;
+  });
+}
+
+void EMU_CDECL pluginRegisterClass(void* definition) {
+  guarded("PluginRegisterClass", {word(definition)}, 0, [&](State& d) {
+    if (!d.registerClass(definition) && !d.loading)
+      d.contractFailure("PluginRegisterClass outside REALPluginMain: " + d.registrationError);
+    return 0;
+  });
+}
+
+double EMU_CDECL getRBVersion() {
+  return guarded("REALGetRBVersion", {}, 0.0, [&](State& d) { return d.config.version.value_or(0.0); });
+}
+
+void* EMU_CDECL buildString(const void* bytes, int32_t length) {
+  return guarded("REALBuildString", {word(bytes), static_cast<uint32_t>(length)}, static_cast<void*>(nullptr),
+                 [&](State& d) -> void* {
+                   if (length < 0 || (length > 0 && !readable(bytes, static_cast<size_t>(length)))) {
+                     d.contractFailure("REALBuildString of " + std::to_string(length) + " bytes at " +
+                                       hex(word(bytes)));
+                     return nullptr;
+                   }
+                   std::string text(length ? static_cast<const char*>(bytes) : "", static_cast<size_t>(length));
+                   return d.newString(text, kNoEncoding)->handle();
+                 });
+}
+
+void EMU_CDECL setStringEncoding(void* str, uint32_t encoding) {
+  guarded("REALSetStringEncoding", {word(str), encoding}, 0, [&](State& d) {
+    StringRecord* s = d.liveString(str);
+    if (!s) {
+      d.contractFailure("REALSetStringEncoding given " + d.describeHandle(str));
+      return 0;
+    }
+    s->encoding = encoding;
+    s->words[2] = encoding;
+    return 0;
+  });
+}
+
+void* EMU_CDECL convertString(void* str, uint32_t encoding) {
+  return guarded("REALConvertString", {word(str), encoding}, static_cast<void*>(nullptr),
+                 [&](State& d) -> void* {
+                   StringRecord* s = d.liveString(str);
+                   if (!s) {
+                     noteForeign(d, "REALConvertString", str);
+                     return nullptr;
+                   }
+                   if (d.config.conversionsFail) return nullptr;
+                   std::optional<std::wstring> text = decode(s->text(), s->encoding);
+                   std::optional<std::string> bytes = text ? encode(*text, encoding) : std::nullopt;
+                   return bytes ? d.newString(*bytes, encoding)->handle() : nullptr;
+                 });
+}
+
+uint32_t EMU_CDECL getFontEncoding(const char* fontName) {
+  return guarded("REALGetFontEncoding", {word(fontName)}, 0u, [&](State& d) -> uint32_t {
+    if (!readText(fontName)) {
+      d.contractFailure("REALGetFontEncoding without a font name");
+      return 0;
+    }
+    return d.config.systemEncoding;  // every font uses the system's script here
+  });
+}
+
+void EMU_CDECL unlockString(void* str) {
+  guarded("REALUnlockString", {word(str)}, 0, [&](State& d) {
+    if (str) ++d.unlocks;
+    d.release(str, "REALUnlockString");
+    return 0;
+  });
+}
+
+void EMU_CDECL lockObject(void* object) {
+  guarded("REALLockObject", {word(object)}, 0, [&](State& d) {
+    if (object) ++d.locks;
+    d.retain(object, "REALLockObject");
+    return 0;
+  });
+}
+
+void EMU_CDECL unlockObject(void* object) {
+  guarded("REALUnlockObject", {word(object)}, 0, [&](State& d) {
+    if (object) ++d.unlocks;
+    d.release(object, "REALUnlockObject");
+    return 0;
+  });
+}
+
+void* EMU_CDECL pathFromFolderItem(void* item) {
+  return guarded("REALpathFromFolderItem", {word(item)}, static_cast<void*>(nullptr),
+                 [&](State& d) -> void* {
+                   ObjectRecord* o = d.liveObject(item);
+                   if (!o) {
+                     noteForeign(d, "REALpathFromFolderItem", item);
+                     return nullptr;
+                   }
+                   if (o->kind != ObjectKind::FolderItem) return nullptr;
+                   uint32_t code = d.config.pathEncoding == PathEncoding::Utf8 ? kUtf8 : d.config.systemEncoding;
+                   std::optional<std::string> bytes = encode(o->path, code);
+                   return bytes ? d.newString(*bytes, code)->handle() : nullptr;
+                 });
+}
+
+void* EMU_CDECL folderItemFromPath(const char* path) {
+  return guarded("FolderItemFromPath", {word(path)}, static_cast<void*>(nullptr), [&](State& d) -> void* {
+    std::optional<std::string> bytes = readText(path, 32768);
+    if (!bytes) {
+      if (path) d.contractFailure("FolderItemFromPath of unreadable text at " + hex(word(path)));
+      return nullptr;
+    }
+    if (bytes->empty()) return nullptr;
+    int n = MultiByteToWideChar(CP_ACP, 0, bytes->data(), static_cast<int>(bytes->size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes->data(), static_cast<int>(bytes->size()), &wide[0], n);
+    return d.newFolderItem(wide)->handle();
+  });
+}
+
+// The host's global method; path mode 0 (absolute) and 3 (native) both take a native path.
+void* EMU_CDECL getFolderItem(void* path, int32_t pathMode) {
+  return guarded("GetFolderItem", {word(path), static_cast<uint32_t>(pathMode)}, static_cast<void*>(nullptr),
+                 [&](State& d) -> void* {
+                   StringRecord* s = d.liveString(path);
+                   if (!s) {
+                     noteForeign(d, "GetFolderItem", path);
+                     return nullptr;
+                   }
+                   if (pathMode != 0 && pathMode != 3) return nullptr;
+                   uint32_t code = s->encoding == kNoEncoding ? d.config.systemEncoding : s->encoding;
+                   std::optional<std::wstring> text = decode(s->text(), code);
+                   if (!text || text->empty()) return nullptr;
+                   return d.newFolderItem(*text)->handle();
+                 });
+}
+
+void* EMU_CDECL loadGlobalMethod(const char* module, const char* prototype) {
+  return guarded("REALLoadGlobalMethod", {word(module), word(prototype)}, static_cast<void*>(nullptr),
+                 [&](State& d) -> void* {
+                   std::optional<std::string> m = readText(module), p = readText(prototype);
+                   if (!m || !p) {
+                     d.contractFailure("REALLoadGlobalMethod without a module name or a prototype");
+                     return nullptr;
+                   }
+                   if (!d.config.hasGetFolderItem || !m->empty() || *p != kGetFolderItemPrototype) return nullptr;
+                   return reinterpret_cast<void*>(&getFolderItem);
+                 });
+}
+
+// In the order of kHostFunctionNames.
+void* const kServed[13] = {
+    reinterpret_cast<void*>(&registerPluginVersion), reinterpret_cast<void*>(&pluginRegisterClass),
+    reinterpret_cast<void*>(&getRBVersion),          reinterpret_cast<void*>(&buildString),
+    reinterpret_cast<void*>(&setStringEncoding),     reinterpret_cast<void*>(&convertString),
+    reinterpret_cast<void*>(&getFontEncoding),       reinterpret_cast<void*>(&unlockString),
+    reinterpret_cast<void*>(&lockObject),            reinterpret_cast<void*>(&unlockObject),
+    reinterpret_cast<void*>(&pathFromFolderItem),    reinterpret_cast<void*>(&folderItemFromPath),
+    reinterpret_cast<void*>(&loadGlobalMethod)};
+
+}  // namespace
+
+void* hostFunction(const std::string& name) {
+  for (size_t i = 0; i < 13; ++i)
+    if (name == kHostFunctionNames[i]) return kServed[i];
+  return nullptr;
+}
+
+void setActive(State* impl) { g_active = impl; }
+
+State* active() { return g_active; }
+
+bool State::knows(const std::string& name) {
+  lookups.push_back(name);
+  int count = ++lookupCounts[name];
+  if (!hostFunction(name)) return false;
+  if (name == "REALGetRBVersion" && !config.version) return false;
+  auto it = config.knownFrom.find(name);
+  if (it == config.knownFrom.end()) return true;
+  return it->second > 0 && count >= it->second;
+}
+
+void State::noteCall(const char* name, std::vector<uint32_t> args) {
+  calls.push_back(HostCall{name, std::move(args)});
+  if (config.onHostCall) config.onHostCall(name);
+}
+
+extern "C" EMU_CDECL void* emuResolver(const char* name) {
+  State* d = g_active;
+  if (!d) return nullptr;
+  try {
+    std::optional<std::string> text = readText(name, 256);
+    if (!text) {
+      d->contractFailure("the resolver was given no name");
+      return nullptr;
+    }
+    return d->knows(*text) ? hostFunction(*text) : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace emu

@@ -1,0 +1,162 @@
+// The emulator's inner state, shared by its source files. Nothing here is seen
+// by the plugin except the memory a handle points to.
+#pragma once
+
+#include <windows.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/host.h"
+
+namespace emu {
+
+// A host string. The plugin reads words[1] (buffer) and words[3] (length);
+// words[0] mirrors the reference count and words[2] the tag, for debuggers only.
+struct StringRecord {
+  uint32_t words[4] = {0, 0, 0, 0};
+  std::vector<char> buffer;  // marker byte, text, two zero bytes
+  uint32_t encoding = kNoEncoding;
+  int refs = 1;
+  int serial = 0;
+
+  void* handle() { return words; }
+  std::string text() const { return std::string(buffer.data() + 1, buffer.size() - 3); }
+};
+
+enum class ObjectKind { FolderItem, Instance };
+
+struct ObjectRecord {
+  ObjectKind kind = ObjectKind::FolderItem;
+  std::vector<uint8_t> memory;  // what the handle points to
+  int refs = 1;
+  int serial = 0;
+  // Folder items.
+  std::wstring path;
+  // Class objects.
+  int classIndex = -1;     // into State::classes while classGeneration matches
+  int classGeneration = 0;
+  std::string className;
+  uint32_t offset = 0, dataSize = 0;
+  void* destructor = nullptr;
+  bool destroyed = false;
+
+  void* handle() { return memory.data(); }
+  uint8_t* data() { return memory.data() + offset; }
+};
+
+// Fill patterns around an object's instance data, checked after every call.
+constexpr uint8_t kBeforeData = 0xA5;
+constexpr uint8_t kAfterData = 0x5A;
+constexpr uint32_t kGuardBytes = 8;
+constexpr char kStringMarker = '\x7F';
+
+struct State {
+  Config config;
+  HMODULE module = nullptr;
+  std::string error;
+
+  std::vector<std::string> lookups;
+  std::map<std::string, int> lookupCounts;
+  std::vector<HostCall> calls;
+  std::optional<int32_t> pluginVersion;
+
+  std::vector<ClassInfo> classes;
+  std::vector<uint32_t> classOffsets;  // word 4 as written, per class
+  std::vector<void*> classConstructors;  // word 5, run when an object is made
+  int classGeneration = 1;             // bumped when classes are forgotten
+  std::string registrationError;       // first refusal during REALPluginMain
+  bool loading = false;                // inside REALPluginMain
+
+  // Records live as long as the Host, so a late release can be recognised.
+  std::vector<std::unique_ptr<StringRecord>> stringRecords;
+  std::vector<std::unique_ptr<ObjectRecord>> objectRecords;
+  std::map<const void*, StringRecord*> strings;
+  std::map<const void*, ObjectRecord*> objects;
+  int nextSerial = 1;
+
+  int doubleReleases = 0;
+  int locks = 0, unlocks = 0;
+  std::vector<std::string> faults;  // double releases and broken contracts
+  int contractFailures = 0;
+
+  // strings.cpp
+  StringRecord* newString(const std::string& bytes, uint32_t encoding);
+  StringRecord* liveString(const void* handle);  // null unless alive
+  StringRecord* anyString(const void* handle);   // alive or dead
+
+  // objects.cpp
+  ObjectRecord* newFolderItem(const std::wstring& path);
+  ObjectRecord* newInstance(int classIndex);
+  ObjectRecord* liveObject(const void* handle);
+  ObjectRecord* anyObject(const void* handle);
+  void retain(void* handle, const char* who);
+  void release(void* handle, const char* who);
+  void destroy(ObjectRecord& object);
+  void checkGuards(ObjectRecord& object, const std::string& after);
+  void contractFailure(const std::string& what);
+  void doubleRelease(const std::string& what);
+  std::string describeHandle(const void* handle);
+
+  // classes.cpp: the ClassDefinition record of the plugin, checked and read.
+  bool registerClass(const void* definition);
+  const ClassInfo* classOf(const ObjectRecord& object) const;
+
+  // host_functions.cpp
+  bool knows(const std::string& name);  // counts the lookup
+  void noteCall(const char* name, std::vector<uint32_t> args);
+};
+
+struct Host::Impl : State {};
+
+// Parses one method declaration of a class; nullopt with why when malformed.
+std::optional<Method> parseDeclaration(const std::string& declaration, const std::string& className,
+                                       std::string* why);
+std::optional<Type> typeFromName(const std::string& name, const std::string& className);
+const char* typeName(Type type);
+
+// Reading plugin memory without faulting on a bad address.
+bool readable(const void* p, size_t bytes);
+bool writable(const void* p, size_t bytes);
+bool executable(const void* p);
+std::optional<std::string> readText(const void* p, size_t max = 4096);
+
+// The served functions, by name; null for any other name.
+void* hostFunction(const std::string& name);
+void setActive(State* impl);
+State* active();
+extern "C" __attribute__((cdecl)) void* emuResolver(const char* name);
+
+// Calls a routine of the plugin the way the host does: cdecl, the object's
+// handle first, then the argument words. Only the part of Raw for the result
+// type is set.
+struct Raw {
+  uint32_t word = 0;
+  double d = 0.0;
+};
+constexpr size_t kMaxWords = 16;
+bool packArguments(const std::vector<Value>& args, std::vector<uint32_t>* words);
+Raw invoke(void* routine, Type result, const std::vector<uint32_t>& words);
+
+inline std::string hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(v));
+  return buf;
+}
+
+// Names in the host's language are case-insensitive.
+inline bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace emu

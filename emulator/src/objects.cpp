@@ -1,0 +1,197 @@
+// Folder items, class objects and the reference counts of every handle.
+#include <algorithm>
+#include <cstring>
+
+#include "internal.h"
+
+namespace emu {
+
+namespace {
+
+constexpr size_t kFolderItemBytes = 16;
+constexpr uint8_t kFolderItemPattern = 0xF1;
+
+}  // namespace
+
+ObjectRecord* State::newFolderItem(const std::wstring& path) {
+  auto record = std::make_unique<ObjectRecord>();
+  record->kind = ObjectKind::FolderItem;
+  record->memory.assign(kFolderItemBytes, kFolderItemPattern);
+  record->path = path;
+  record->serial = nextSerial++;
+  ObjectRecord* raw = record.get();
+  objects[raw->handle()] = raw;
+  objectRecords.push_back(std::move(record));
+  return raw;
+}
+
+ObjectRecord* State::newInstance(int classIndex) {
+  const ClassInfo& info = classes[static_cast<size_t>(classIndex)];
+  auto record = std::make_unique<ObjectRecord>();
+  record->kind = ObjectKind::Instance;
+  record->classIndex = classIndex;
+  record->classGeneration = classGeneration;
+  record->className = info.name;
+  record->offset = classOffsets[static_cast<size_t>(classIndex)];
+  record->dataSize = info.dataSize;
+  record->destructor = info.destructor;
+  // Non-zero before the data (a plugin ignoring the offset reads garbage), zero
+  // data, a guard after it; at least one byte so every object has its own address.
+  record->memory.assign(record->offset + record->dataSize + kGuardBytes, kAfterData);
+  std::fill(record->memory.begin(), record->memory.begin() + record->offset, kBeforeData);
+  std::fill(record->memory.begin() + record->offset,
+            record->memory.begin() + record->offset + record->dataSize, 0);
+  record->serial = nextSerial++;
+  ObjectRecord* raw = record.get();
+  objects[raw->handle()] = raw;
+  objectRecords.push_back(std::move(record));
+  return raw;
+}
+
+ObjectRecord* State::anyObject(const void* handle) {
+  auto it = objects.find(handle);
+  return it == objects.end() ? nullptr : it->second;
+}
+
+ObjectRecord* State::liveObject(const void* handle) {
+  ObjectRecord* o = anyObject(handle);
+  return o && o->refs > 0 ? o : nullptr;
+}
+
+void State::contractFailure(const std::string& what) {
+  ++contractFailures;
+  faults.push_back("contract: " + what);
+}
+
+void State::doubleRelease(const std::string& what) {
+  ++doubleReleases;
+  faults.push_back("double release: " + what);
+}
+
+std::string State::describeHandle(const void* handle) {
+  if (StringRecord* s = anyString(handle))
+    return "string #" + std::to_string(s->serial) + " \"" + s->text() + "\" (" + hex(s->encoding) + ")";
+  if (ObjectRecord* o = anyObject(handle)) {
+    if (o->kind == ObjectKind::FolderItem) return "folder item #" + std::to_string(o->serial) + " " + toUtf8(o->path);
+    return "object #" + std::to_string(o->serial) + " " + o->className;
+  }
+  return "unknown handle " + hex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+}
+
+// who: the host function the plugin called, or "host" for the emulator's own API.
+void State::retain(void* handle, const char* who) {
+  if (!handle) return;
+  bool fromPlugin = std::strcmp(who, "host") != 0;
+  if (StringRecord* s = liveString(handle)) {
+    if (fromPlugin) return contractFailure(std::string(who) + " of " + describeHandle(handle));
+    s->words[0] = static_cast<uint32_t>(++s->refs);
+    return;
+  }
+  if (ObjectRecord* o = liveObject(handle)) {
+    ++o->refs;
+    return;
+  }
+  contractFailure(std::string(who) + " of a handle no longer held: " + describeHandle(handle));
+}
+
+void State::release(void* handle, const char* who) {
+  if (!handle) return;
+  bool fromPlugin = std::strcmp(who, "host") != 0;
+  bool wantsString = std::strcmp(who, "REALUnlockString") == 0;
+  if (StringRecord* s = liveString(handle)) {
+    if (fromPlugin && !wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
+    s->words[0] = static_cast<uint32_t>(--s->refs);
+    return;
+  }
+  if (ObjectRecord* o = liveObject(handle)) {
+    if (fromPlugin && wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
+    if (--o->refs == 0) destroy(*o);
+    return;
+  }
+  doubleRelease(std::string(who) + " of " + describeHandle(handle));
+}
+
+void State::destroy(ObjectRecord& object) {
+  if (object.kind != ObjectKind::Instance || object.destroyed) return;
+  object.destroyed = true;
+  if (!object.destructor) return;
+  if (!classOf(object)) {
+    contractFailure("object #" + std::to_string(object.serial) + " outlived its class; destructor not run");
+    return;
+  }
+  checkGuards(object, "before its destructor");
+  invoke(object.destructor, Type::Void, {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object.handle()))});
+  checkGuards(object, "its destructor");
+  if (object.refs != 0) {
+    contractFailure("object #" + std::to_string(object.serial) + " locked by its own destructor");
+    object.refs = 0;
+  }
+}
+
+void State::checkGuards(ObjectRecord& object, const std::string& after) {
+  if (object.kind != ObjectKind::Instance) return;
+  bool intact = true;
+  for (uint32_t i = 0; i < object.offset; ++i)
+    if (object.memory[i] != kBeforeData) intact = false;
+  for (size_t i = object.offset + object.dataSize; i < object.memory.size(); ++i)
+    if (object.memory[i] != kAfterData) intact = false;
+  if (intact) return;
+  contractFailure("object #" + std::to_string(object.serial) + " " + object.className +
+                  ": bytes outside its instance data changed by " + after);
+  std::fill(object.memory.begin(), object.memory.begin() + object.offset, kBeforeData);
+  std::fill(object.memory.begin() + object.offset + object.dataSize, object.memory.end(), kAfterData);
+}
+
+HostObject Host::folderItem(const std::wstring& path) { return impl_->newFolderItem(path)->handle(); }
+
+HostObject Host::folderItemUtf8(const std::string& pathUtf8) { return folderItem(fromUtf8(pathUtf8)); }
+
+std::optional<std::wstring> Host::folderPath(HostObject item) const {
+  ObjectRecord* o = impl_->anyObject(item);
+  if (!o || o->kind != ObjectKind::FolderItem) return std::nullopt;
+  return o->path;
+}
+
+bool Host::isFolderItem(HostObject o) const {
+  ObjectRecord* r = impl_->anyObject(o);
+  return r && r->kind == ObjectKind::FolderItem;
+}
+
+bool Host::isObject(HostObject o) const {
+  ObjectRecord* r = impl_->anyObject(o);
+  return r && r->kind == ObjectKind::Instance;
+}
+
+void Host::retain(void* handle) { impl_->retain(handle, "host"); }
+
+void Host::release(void* handle) { impl_->release(handle, "host"); }
+
+Audit Host::audit() const {
+  Audit a;
+  for (const auto& s : impl_->stringRecords)
+    if (s->refs > 0) {
+      ++a.strings;
+      a.lines.push_back("held: " + impl_->describeHandle(s->handle()) + ", " + std::to_string(s->refs) +
+                        " reference(s)");
+    }
+  for (const auto& o : impl_->objectRecords)
+    if (o->refs > 0) {
+      ++a.objects;
+      a.lines.push_back("held: " + impl_->describeHandle(o->handle()) + ", " + std::to_string(o->refs) +
+                        " reference(s)");
+    }
+  a.doubleReleases = impl_->doubleReleases;
+  a.contractFailures = impl_->contractFailures;
+  a.locks = impl_->locks;
+  a.unlocks = impl_->unlocks;
+  a.lines.insert(a.lines.end(), impl_->faults.begin(), impl_->faults.end());
+  return a;
+}
+
+std::string Audit::describe() const {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+}  // namespace emu

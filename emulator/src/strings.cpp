@@ -1,0 +1,60 @@
+// Host strings: records laid out as the plugin reads them.
+#include <algorithm>
+
+#include "internal.h"
+
+namespace emu {
+
+StringRecord* State::newString(const std::string& bytes, uint32_t encoding) {
+  auto record = std::make_unique<StringRecord>();
+  // A plugin that reads the text from the buffer's first byte sees the marker.
+  record->buffer.assign(bytes.size() + 3, '\0');
+  record->buffer[0] = kStringMarker;
+  std::copy(bytes.begin(), bytes.end(), record->buffer.begin() + 1);
+  record->encoding = encoding;
+  record->serial = nextSerial++;
+  record->words[0] = 1;
+  record->words[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->buffer.data()));
+  record->words[2] = encoding;
+  record->words[3] = static_cast<uint32_t>(bytes.size());
+  StringRecord* raw = record.get();
+  strings[raw->handle()] = raw;
+  stringRecords.push_back(std::move(record));
+  return raw;
+}
+
+StringRecord* State::anyString(const void* handle) {
+  auto it = strings.find(handle);
+  return it == strings.end() ? nullptr : it->second;
+}
+
+StringRecord* State::liveString(const void* handle) {
+  StringRecord* s = anyString(handle);
+  return s && s->refs > 0 ? s : nullptr;
+}
+
+HostString Host::makeString(const std::string& bytes, uint32_t encoding) {
+  return impl_->newString(bytes, encoding)->handle();
+}
+
+std::string Host::bytes(HostString s) const {
+  StringRecord* r = impl_->anyString(s);
+  return r ? r->text() : std::string();
+}
+
+uint32_t Host::encoding(HostString s) const {
+  StringRecord* r = impl_->anyString(s);
+  return r ? r->encoding : kNoEncoding;
+}
+
+std::string Host::utf8(HostString s) const {
+  StringRecord* r = impl_->anyString(s);
+  if (!r) return std::string();
+  // Untagged or unknown: the bytes as they are.
+  std::optional<std::wstring> text = decode(r->text(), r->encoding);
+  return text ? toUtf8(*text) : r->text();
+}
+
+bool Host::isString(HostString s) const { return impl_->anyString(s) != nullptr; }
+
+}  // namespace emu
