@@ -55,9 +55,4 @@ HostString InSystemEncoding(HostString path) {
   return converted;
 }
 
-HostString FolderPathInSystemEncoding(HostObject folder) {
-  if (!folder) return nullptr;
-  return InSystemEncoding(REALpathFromFolderItem(folder));
-}
-
 }  // namespace host

@@ -23,10 +23,8 @@ bool LookUp(HostFunction function);
 FLZ_HOST_FUNCTIONS(FLZ_DECLARE)
 #undef FLZ_DECLARE
 
-// The folder item's path in the encoding of the host's system font, or the path
-// as the host gave it when it cannot convert, or nil. The caller owns it.
-HostString FolderPathInSystemEncoding(HostObject folder);
-// The same conversion for a path already in hand; takes over its reference.
+// A folder path in the encoding of the host's system font, or the path as it
+// was when the host cannot convert it; takes over the caller's reference.
 HostString InSystemEncoding(HostString path);
 
 }  // namespace host
