@@ -43,6 +43,10 @@ struct Config {
   // Run at the start of every host function the plugin calls, with its name
   // (lets a test change a folder between the two passes of a scan, say).
   std::function<void(const std::string& function)> onHostCall;
+  // Keep the call log and the records of released strings and objects (what
+  // recognises a late release) for the Host's whole life. A long soak turns
+  // it off, so that the process's memory stays flat while nothing leaks.
+  bool keepHistory = true;
 
   void without(const std::string& name) { knownFrom[name] = 0; }
 };
