@@ -25,7 +25,7 @@ int run(const Options& options) {
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {
-    writeErr("flz-host: cannot load the plugin " + plugin + ": " + host.error() + "\n");
+    writeErr("flz-host: " + (host.error().empty() ? "cannot load the plugin " + plugin : host.error()) + "\n");
     return 2;
   }
   const emu::ClassInfo* info = host.findClass(kClassName);
@@ -47,9 +47,13 @@ int run(const Options& options) {
   std::optional<int64_t> growth;
   if (options.repeatGiven) growth = result.heapGrowthBytes;
   writeOut(auditLine(audit, growth));
-  bool clean = audit.clean() && (!growth || *growth <= kHeapGrowthLimit);
-  if (!clean) writeErr(audit.describe());
-  return clean ? 0 : 3;
+  bool grew = growth && *growth > kHeapGrowthLimit;
+  if (!audit.clean()) writeErr(audit.describe());
+  if (grew) {
+    writeErr("flz-host: private memory grew by " + std::to_string(*growth) + " bytes from the first round to the last (limit " +
+             std::to_string(kHeapGrowthLimit) + ")\n");
+  }
+  return audit.clean() && !grew ? 0 : 3;
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         if (!n || *n == 0 || *n > 0x7FFFFFFF) return fail("--repeat takes a count of 1 or more, not " + *v);
         o.repeat = static_cast<int>(*n);
         o.repeatGiven = true;
+        o.config.keepHistory = false;  // else the emulator's own records grow every round
       }
     } else {
       return fail("unknown option " + a);

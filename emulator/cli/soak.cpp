@@ -12,7 +12,9 @@ int64_t privateBytes() {
                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
     return 0;
   }
-  return static_cast<int64_t>(counters.PrivateUsage);
+  // Both are the commit charge of the process; Wine leaves PrivateUsage at 0.
+  SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+  return static_cast<int64_t>(bytes);
 }
 
 SoakResult soak(int rounds, const std::function<Listing()>& round) {

@@ -16,7 +16,7 @@ struct SoakResult {
 
 SoakResult soak(int rounds, const std::function<Listing()>& round);
 
-// Committed private memory of this process (PrivateUsage).
+// Committed private memory of this process (its commit charge).
 int64_t privateBytes();
 
 }  // namespace flzcli
