@@ -12,7 +12,8 @@ import sys
 import tempfile
 
 CASE, WINE_RUN, FLZ_HOST, DLL = sys.argv[1:5]
-UNIX_1904 = calendar.timegm((1904, 1, 1, 0, 0, 0))  # negative
+TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
+SECONDS_1601_TO_1904 = 9_561_628_800
 ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
               "physicalDataLength", "logicalDataLength", "physicalResourceLength",
               "logicalResourceLength", "creationDate", "modificationDate", "winFileAttributes",
@@ -55,12 +56,18 @@ def make_fixture(root):
         with open(os.path.join(root, name), "wb") as f:
             f.write(b"x" * size)
     subprocess.run(["truncate", "-s", "5G", os.path.join(root, "big.bin")], check=True)
-    # Whole and half seconds, so that the 1904-based doubles are exact.
+    # Half seconds: the dates drop the fraction.
     moments = iter(1_600_000_000 + 86_400.5 * k for k in range(100))
     for folder, dirs, names in os.walk(root, topdown=False):
         for name in names + dirs:
             path = os.path.join(folder, name)
             stamp(path, calendar.timegm((1902, 6, 15, 12, 0, 0)) if name == OLD_NAME else next(moments))
+
+
+def seconds_1904(unix_ns):
+    """Whole seconds of the FILETIME, the fraction dropped, counted from 1904."""
+    ticks = unix_ns // 100 + TICKS_1601_TO_1970
+    return float(ticks // 10**7 - SECONDS_1601_TO_1904)
 
 
 def expected_entry(root, relative):
@@ -73,7 +80,7 @@ def expected_entry(root, relative):
             "visible": not name.startswith("."), "physicalDataLength": size,
             "logicalDataLength": size, "physicalResourceLength": 0.0,
             "logicalResourceLength": 0.0,
-            "modificationDate": (st.st_mtime_ns // 100 - UNIX_1904 * 10**7) / 10**7,
+            "modificationDate": seconds_1904(st.st_mtime_ns),
             "finderFlags": 0, "isBundle": False, "type": None, "creator": None,
             "fsSpec": None, "fsRef": None, "hfsUniStr255": None}
 
@@ -139,7 +146,7 @@ def case_audit(root):
 
     # Rounds that leak would grow past the limit well before 60.
     run = flz("--json", "--recursive", "--audit", "--repeat", "60", root)
-    check(run.returncode == 0, f"--repeat: exit {run.returncode}: {run.stdout[-300:]!r}")
+    check(run.returncode == 0, f"--repeat: exit {run.returncode}: {run.stderr.decode(errors='replace')}")
     lines = lines_of(run)
     check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
     audit = lines[-1]["audit"]
@@ -151,9 +158,12 @@ def case_table(root):
     run = flz("--recursive", root)
     check(run.returncode == 0, f"exit {run.returncode}")
     rows = run.stdout.decode("utf-8").splitlines()
-    for name in os.listdir(root):
-        check(any(re.search(r"[-A-Z]  " + re.escape(name) + "$", r) for r in rows), f"row for {name}")
-    check(any(re.search(r"    inner\.txt$", r) for r in rows), "a sub-folder's entries indented")
+    column = rows[1].index("name")  # under the header line
+    for folder, dirs, names in os.walk(root):
+        depth = os.path.relpath(folder, root).count("/") + (folder != root)
+        for name in dirs + names:
+            check(any(r.endswith(name) and r.index(name) == column + 2 * depth for r in rows),
+                  f"a row for {name}, indented by its depth")
     check(any(" 5368709120 " in r and r.endswith("big.bin") for r in rows), "the 5 GiB size")
     old = next(r for r in rows if r.endswith(OLD_NAME))
     check(re.search(r" 1902-06-1[456] \d\d:\d\d:\d\d ", old), f"a date before 1904: {old}")
