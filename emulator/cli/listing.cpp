@@ -48,6 +48,7 @@ const Accessor<std::optional<std::string>> kMemoryBlocks[] = {
     {"HFSUniStr255", &EntryRecord::hfsUniStr255},
 };
 const char kItem[] = "Item";
+constexpr uint32_t kReparsePoint = 0x400;  // Wine marks symbolic links so
 const char kClose[] = "Close";
 
 const char* sortMethod(Sort sort) {
@@ -97,7 +98,9 @@ class Walker {
     }
     for (int32_t i = 0; i < count; ++i) {
       EntryRecord& e = readEntry(list, i, depth, prefix);
-      if (!options_.recursive || !e.directory) continue;
+      // A link to a folder is listed but not entered: it may lead back up.
+      bool link = (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) != 0;
+      if (!options_.recursive || !e.directory || link) continue;
       std::string path = e.path;  // the reference dies as the vector grows
       emu::HostObject sub = host_.construct(kClassName, {Value::Obj(list), Value::Int(i)});
       if (!sub) throw std::runtime_error("the class could not construct a list from another list");

@@ -48,8 +48,9 @@ extern const char kClassName[];  // "FileListZEK"
 std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOptions& options);
 
 // Builds the list for the folder at that Windows path, sorts it if asked,
-// reads every per-index method of every entry (recursing into directories if
-// asked), then closes and releases every list, string and folder item.
+// reads every per-index method of every entry (recursing into directories,
+// links to folders excepted, if asked), then closes and releases every list,
+// string and folder item.
 Listing walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options);
 
 }  // namespace flzcli

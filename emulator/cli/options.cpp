@@ -13,7 +13,8 @@ const char kUsage[] =
     "                [--without NAME]... [--system-encoding CODE] [--path-encoding utf8|system]\n"
     "                [--no-convert] [--repeat N] [FOLDER]\n"
     "N and CODE: decimal or 0x hex. NAME: a host function, or GetFolderItem.\n"
-    "FOLDER: a Windows path, or a Unix path on the Z: drive; default: the current folder.\n";
+    "FOLDER: a Windows path, or a Unix path on the Z: drive; default: the current folder.\n"
+    "--recursive enters sub-folders but not links to folders.\n";
 
 namespace {
 

@@ -121,6 +121,7 @@ def case_json(root):
 
 
 def case_recursive(root):
+    os.symlink("..", os.path.join(root, "sub", "up"))  # listed, never entered
     header, entries = listed(root, ("--recursive",))
     want = {}
     for folder, dirs, names in os.walk(root):
