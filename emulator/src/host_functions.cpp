@@ -220,7 +220,7 @@ void setActive(State* impl) { g_active = impl; }
 State* active() { return g_active; }
 
 bool State::knows(const std::string& name) {
-  lookups.push_back(name);
+  if (config.keepHistory) lookups.push_back(name);
   int count = ++lookupCounts[name];
   if (!hostFunction(name)) return false;
   if (name == "REALGetRBVersion" && !config.version) return false;
@@ -230,7 +230,7 @@ bool State::knows(const std::string& name) {
 }
 
 void State::noteCall(const char* name, std::vector<uint32_t> args) {
-  calls.push_back(HostCall{name, std::move(args)});
+  if (config.keepHistory) calls.push_back(HostCall{name, std::move(args)});
   if (config.onHostCall) config.onHostCall(name);
 }
 

@@ -74,11 +74,10 @@ struct State {
   std::string registrationError;       // first refusal during REALPluginMain
   bool loading = false;                // inside REALPluginMain
 
-  // Records live as long as the Host, so a late release can be recognised.
-  std::vector<std::unique_ptr<StringRecord>> stringRecords;
-  std::vector<std::unique_ptr<ObjectRecord>> objectRecords;
-  std::map<const void*, StringRecord*> strings;
-  std::map<const void*, ObjectRecord*> objects;
+  // Records, by handle, live as long as the Host so that a late release can
+  // be recognised; without keepHistory a record goes when its last reference does.
+  std::map<const void*, std::unique_ptr<StringRecord>> strings;
+  std::map<const void*, std::unique_ptr<ObjectRecord>> objects;
   int nextSerial = 1;
 
   int doubleReleases = 0;
@@ -99,6 +98,7 @@ struct State {
   void retain(void* handle, const char* who);
   void release(void* handle, const char* who);
   void destroy(ObjectRecord& object);
+  void forgetIfDead(const void* handle);
   void checkGuards(ObjectRecord& object, const std::string& after);
   void contractFailure(const std::string& what);
   void doubleRelease(const std::string& what);

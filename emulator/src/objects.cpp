@@ -20,8 +20,7 @@ ObjectRecord* State::newFolderItem(const std::wstring& path) {
   record->path = path;
   record->serial = nextSerial++;
   ObjectRecord* raw = record.get();
-  objects[raw->handle()] = raw;
-  objectRecords.push_back(std::move(record));
+  objects[raw->handle()] = std::move(record);
   return raw;
 }
 
@@ -43,14 +42,13 @@ ObjectRecord* State::newInstance(int classIndex) {
             record->memory.begin() + record->offset + record->dataSize, 0);
   record->serial = nextSerial++;
   ObjectRecord* raw = record.get();
-  objects[raw->handle()] = raw;
-  objectRecords.push_back(std::move(record));
+  objects[raw->handle()] = std::move(record);
   return raw;
 }
 
 ObjectRecord* State::anyObject(const void* handle) {
   auto it = objects.find(handle);
-  return it == objects.end() ? nullptr : it->second;
+  return it == objects.end() ? nullptr : it->second.get();
 }
 
 ObjectRecord* State::liveObject(const void* handle) {
@@ -101,11 +99,13 @@ void State::release(void* handle, const char* who) {
   if (StringRecord* s = liveString(handle)) {
     if (fromPlugin && !wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
     s->words[0] = static_cast<uint32_t>(--s->refs);
+    forgetIfDead(handle);
     return;
   }
   if (ObjectRecord* o = liveObject(handle)) {
     if (fromPlugin && wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
     if (--o->refs == 0) destroy(*o);
+    forgetIfDead(handle);
     return;
   }
   doubleRelease(std::string(who) + " of " + describeHandle(handle));
@@ -126,6 +126,14 @@ void State::destroy(ObjectRecord& object) {
     contractFailure("object #" + std::to_string(object.serial) + " locked by its own destructor");
     object.refs = 0;
   }
+}
+
+void State::forgetIfDead(const void* handle) {
+  if (config.keepHistory) return;
+  auto s = strings.find(handle);
+  if (s != strings.end() && s->second->refs == 0) strings.erase(s);
+  auto o = objects.find(handle);
+  if (o != objects.end() && o->second->refs == 0) objects.erase(o);
 }
 
 void State::checkGuards(ObjectRecord& object, const std::string& after) {
@@ -168,13 +176,13 @@ void Host::release(void* handle) { impl_->release(handle, "host"); }
 
 Audit Host::audit() const {
   Audit a;
-  for (const auto& s : impl_->stringRecords)
+  for (const auto& [handle, s] : impl_->strings)
     if (s->refs > 0) {
       ++a.strings;
       a.lines.push_back("held: " + impl_->describeHandle(s->handle()) + ", " + std::to_string(s->refs) +
                         " reference(s)");
     }
-  for (const auto& o : impl_->objectRecords)
+  for (const auto& [handle, o] : impl_->objects)
     if (o->refs > 0) {
       ++a.objects;
       a.lines.push_back("held: " + impl_->describeHandle(o->handle()) + ", " + std::to_string(o->refs) +

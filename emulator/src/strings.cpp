@@ -18,14 +18,13 @@ StringRecord* State::newString(const std::string& bytes, uint32_t encoding) {
   record->words[2] = encoding;
   record->words[3] = static_cast<uint32_t>(bytes.size());
   StringRecord* raw = record.get();
-  strings[raw->handle()] = raw;
-  stringRecords.push_back(std::move(record));
+  strings[raw->handle()] = std::move(record);
   return raw;
 }
 
 StringRecord* State::anyString(const void* handle) {
   auto it = strings.find(handle);
-  return it == strings.end() ? nullptr : it->second;
+  return it == strings.end() ? nullptr : it->second.get();
 }
 
 StringRecord* State::liveString(const void* handle) {

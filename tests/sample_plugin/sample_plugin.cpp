@@ -205,6 +205,9 @@ Handle SAMPLE_CDECL me(Handle self) {
   return self;
 }
 void SAMPLE_CDECL unlock(Handle, Handle s) { unlockString(s); }
+uint8_t SAMPLE_CDECL knows(Handle, Handle name) { return g_resolver(text(name)) != nullptr; }
+// Writes a byte at the object's address plus at, whatever the data offset.
+void SAMPLE_CDECL scribble(Handle self, int32_t at) { static_cast<char*>(self)[at] = 1; }
 
 template <typename F>
 void* fn(F f) {
@@ -238,6 +241,8 @@ MethodDefinition g_methods[] = {
     {fn(block), nullptr, "Block() as memoryblock", 4},
     {fn(me), nullptr, "Me() as Probe", 4},
     {fn(unlock), nullptr, "Unlock(s as string)", 4},
+    {fn(knows), nullptr, "Knows(name as string) as boolean", 4},
+    {fn(scribble), nullptr, "Scribble(at as integer)", 4},
 };
 constexpr uint32_t kMethodCount = sizeof g_methods / sizeof g_methods[0];
 LegacyMethodDefinition g_legacy[kMethodCount];
@@ -260,6 +265,7 @@ bool fault(const char* name) {
 
 extern "C" __declspec(dllexport) void SAMPLE_CDECL REALPluginMain(void* resolver) {
   g_resolver = reinterpret_cast<Resolver>(resolver);
+  std::memset(g_slots, 0, sizeof g_slots);  // a new host: nothing of it is known yet
   if (auto registerVersion = reinterpret_cast<void(SAMPLE_CDECL*)(int32_t)>(g_resolver("RegisterPluginVersion")))
     registerVersion(9);
 
@@ -273,8 +279,10 @@ extern "C" __declspec(dllexport) void SAMPLE_CDECL REALPluginMain(void* resolver
   g_class.methods = g_methods;
   g_class.methodCount = kMethodCount;
   g_class.flags = 4;
-  if (fault("declaration")) g_methods[9].declaration = "Add(a as integer, b as wholenumber) as integer";
-  if (fault("property")) g_properties[0].parameter = sizeof(ProbeData);
+  // Set every time: a reload may find the data of an earlier load.
+  g_methods[9].declaration = fault("declaration") ? "Add(a as integer, b as wholenumber) as integer"
+                                                  : "Add(a as integer, b as integer) as integer";
+  g_properties[0].parameter = fault("property") ? sizeof(ProbeData) : offsetof(ProbeData, count);
 
   auto version = host<double(SAMPLE_CDECL*)()>(kGetRBVersion);
   g_hostVersion = version ? version() : 0.0;
