@@ -1,0 +1,315 @@
+// The per-index methods: what each answers for an entry, out of range and after
+// Close; names in each encoding; folder items for entries.
+#include <windows.h>
+
+#include <climits>
+
+#include "plugin_test.h"
+
+namespace plugintest {
+namespace {
+
+using testsupport::ScratchFolder;
+
+const struct {
+  const char* name;
+  Type type;
+} kPerIndex[] = {
+    {"IsBundle", Type::Boolean},           {"FinderFlags", Type::Integer},
+    {"FSSpec", Type::MemoryBlock},         {"FSRef", Type::MemoryBlock},
+    {"HFSUniStr255", Type::MemoryBlock},   {"Creator", Type::String},
+    {"Type", Type::String},                {"Name", Type::String},
+    {"DisplayName", Type::String},         {"Visible", Type::Boolean},
+    {"Directory", Type::Boolean},          {"Item", Type::FolderItem},
+    {"PhysicalDataLength", Type::Double},  {"LogicalDataLength", Type::Double},
+    {"PhysicalResourceLength", Type::Double}, {"LogicalResourceLength", Type::Double},
+    {"CreationDate", Type::Double},        {"ModificationDate", Type::Double},
+    {"WinFileAttributes", Type::Integer},
+};
+
+const char* const kAlwaysEmpty[] = {"IsBundle", "Type", "Creator", "FSSpec", "FSRef", "HFSUniStr255"};
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name) {
+  return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+std::string utf16Bytes(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+using Entries = PluginTest;
+
+TEST_F(Entries, EveryPerIndexMethodIsEmptyOutOfRangeOnAnEmptyListAndAfterClose) {
+  ScratchFolder folder;
+  folder.file(L"a.txt", 3);
+  folder.folder(L"sub");
+  ASSERT_TRUE(load());
+  HostObject l = list(folder.path());
+  HostObject blank = construct();
+  ASSERT_EQ(count(l), 2);
+  EXPECT_FALSE(ok(blank));
+  EXPECT_EQ(count(blank), 0);
+  EXPECT_EQ(folderOf(blank), nullptr);
+
+  auto expectAllEmpty = [&](HostObject target, std::initializer_list<int32_t> indexes) {
+    for (int32_t i : indexes)
+      for (const auto& m : kPerIndex) {
+        Value v = at(target, m.name, i);
+        EXPECT_EQ(v.type, m.type) << m.name;
+        EXPECT_TRUE(isEmpty(host(), v)) << m.name << "(" << i << ")";
+      }
+  };
+  expectAllEmpty(l, {-1, 2, INT_MAX, INT_MIN});
+  expectAllEmpty(blank, {0, -1, 1});
+  for (const char* sort : {"SortByModificationDate", "SortByCreationDate", "Close", "Close"}) call(blank, sort);
+  EXPECT_EQ(count(blank), 0);
+
+  call(l, "Close");
+  EXPECT_EQ(count(l), 2);  // Close keeps Count and OK
+  EXPECT_TRUE(ok(l));
+  EXPECT_EQ(folderOf(l), nullptr);
+  expectAllEmpty(l, {0, 1, -1, 2});
+  for (const char* again : {"SortByModificationDate", "SortByCreationDate", "Close"}) call(l, again);
+  EXPECT_EQ(count(l), 2);
+  expectAllEmpty(l, {0, 1});
+}
+
+TEST_F(Entries, SnapshotAnswersWhatTheFileSystemHolds) {
+  ScratchFolder folder;
+  const std::wstring longName = std::wstring(196, L'n') + L".txt";
+  folder.file(L"a.txt", 3);
+  folder.file(L"hidden.txt", 1);
+  folder.setAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  folder.file(L".profile", 2);
+  folder.folder(L".git");
+  folder.folder(L"sub");
+  folder.file(L"sub\\inner.txt", 10);
+  folder.file(longName);
+  folder.file(L"\u65E5\u672C\u8A9E.txt", 4);
+  folder.file(L"\xD83D\xDE00.txt", 5);  // a surrogate pair
+  folder.file(L"caf\u00E9.txt");
+  makeLongFile(folder.join(L"big.bin"), 5368709120ULL);
+  const std::vector<FsEntry> fs = listFolder(folder.path());
+  ASSERT_EQ(fs.size(), 10u);
+
+  ASSERT_TRUE(load());
+  HostObject l = list(folder.path());
+  ASSERT_TRUE(ok(l));
+  ASSERT_EQ(count(l), 10);
+  for (int32_t i = 0; i < count(l); ++i) {
+    const FsEntry& e = fs[static_cast<size_t>(i)];
+    SCOPED_TRACE(testsupport::narrow(e.name));
+    bool directory = e.attributes & FILE_ATTRIBUTE_DIRECTORY;
+    double length = directory ? 0.0 : static_cast<double>(e.size);
+
+    Value n = at(l, "Name", i);
+    ASSERT_NE(n.p, nullptr);
+    EXPECT_EQ(host().encoding(n.p), emu::kUtf8);
+    EXPECT_EQ(host().bytes(n.p), testsupport::narrow(e.name));
+    Value d = at(l, "DisplayName", i);
+    EXPECT_NE(d.p, n.p);  // a new string each time
+    EXPECT_EQ(host().bytes(d.p), host().bytes(n.p));
+    host().release(n.p);
+    host().release(d.p);
+
+    EXPECT_EQ(at(l, "Visible", i).i, (e.attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
+    EXPECT_EQ(at(l, "Directory", i).i, directory ? 1 : 0);
+    EXPECT_EQ(at(l, "PhysicalDataLength", i).d, length);
+    EXPECT_EQ(at(l, "LogicalDataLength", i).d, length);
+    EXPECT_EQ(at(l, "CreationDate", i).d, seconds1904(e.created));
+    EXPECT_EQ(at(l, "ModificationDate", i).d, seconds1904(e.written));
+    EXPECT_EQ(static_cast<uint32_t>(at(l, "WinFileAttributes", i).i), e.attributes);
+    EXPECT_EQ(at(l, "FinderFlags", i).i, 0);
+    EXPECT_EQ(at(l, "PhysicalResourceLength", i).d, 0.0);
+    EXPECT_EQ(at(l, "LogicalResourceLength", i).d, 0.0);
+    for (const char* m : kAlwaysEmpty) EXPECT_TRUE(isEmpty(host(), at(l, m, i))) << m;
+    EXPECT_EQ(itemPath(l, i), folder.join(e.name));
+  }
+
+  // What the folder holds, spelled out: dot-named entries are kept and hidden,
+  // "." and ".." are none, directories carry no length.
+  auto find = [&](const std::wstring& n) {
+    for (size_t i = 0; i < fs.size(); ++i)
+      if (fs[i].name == n) return static_cast<int32_t>(i);
+    ADD_FAILURE() << "no entry " << testsupport::narrow(n);
+    return -1;
+  };
+  for (const wchar_t* hidden : {L".git", L".profile", L"hidden.txt"}) {
+    int32_t i = find(hidden);
+    EXPECT_EQ(at(l, "Visible", i).i, 0) << testsupport::narrow(hidden);
+    EXPECT_TRUE(at(l, "WinFileAttributes", i).i & FILE_ATTRIBUTE_HIDDEN) << testsupport::narrow(hidden);
+  }
+  for (const wchar_t* dir : {L".git", L"sub"}) {
+    int32_t i = find(dir);
+    EXPECT_EQ(at(l, "Directory", i).i, 1);
+    EXPECT_TRUE(at(l, "WinFileAttributes", i).i & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(at(l, "LogicalDataLength", i).d, 0.0);
+  }
+  EXPECT_EQ(at(l, "PhysicalDataLength", find(L"big.bin")).d, 5368709120.0);
+  EXPECT_EQ(name(l, find(longName))->size(), 200u);
+  for (const std::wstring& n : names(l)) EXPECT_TRUE(n != L"." && n != L"..");
+}
+
+enum class ScanFails { Never, Always, FromFillPass };
+
+struct Encoding {
+  const char* label;
+  ScanFails scanConversions;
+  bool nameConversionsFail;
+  uint32_t tag;
+};
+
+class NameEncoding : public PluginTest, public ::testing::WithParamInterface<Encoding> {};
+
+TEST_P(NameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding) {
+  const Encoding& p = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"caf\u00E9.txt", L"plain.txt", L"\u65E5\u672C.txt", L"\xD83D\xDE00.txt"}) folder.file(n);
+  const std::vector<FsEntry> wide = listFolder(folder.path());
+  const std::vector<std::string> ansi = listFolderAnsi(folder.path());
+  ASSERT_EQ(wide.size(), 4u);
+  ASSERT_EQ(ansi.size(), 4u);
+
+  config.conversionsFail = p.scanConversions == ScanFails::Always;
+  ASSERT_TRUE(load());
+  HostObject item = folderItem(folder.path());
+  if (p.scanConversions == ScanFails::FromFillPass) {
+    ASSERT_NO_FATAL_FAILURE(atFillPass(item, [this] { host().config().conversionsFail = true; }));
+  }
+  HostObject l = construct({Value::Item(item)});
+  ASSERT_TRUE(ok(l));
+  ASSERT_EQ(count(l), 4);
+  host().config().conversionsFail = p.nameConversionsFail;
+
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::wstring& n = wide[static_cast<size_t>(i)].name;
+    std::string expected = p.tag == emu::kUtf8    ? testsupport::narrow(n)
+                           : p.tag == emu::kUtf16 ? utf16Bytes(n)
+                                                  : ansi[static_cast<size_t>(i)];
+    for (const char* method : {"Name", "DisplayName"}) {
+      Value v = at(l, method, i);
+      ASSERT_NE(v.p, nullptr) << method << "(" << i << ")";
+      EXPECT_EQ(host().encoding(v.p), p.tag) << method << "(" << i << ")";
+      EXPECT_EQ(host().bytes(v.p), expected) << method << "(" << i << ")";
+      host().release(v.p);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, NameEncoding,
+    ::testing::Values(Encoding{"wideScanConvertedToUtf8", ScanFails::Never, false, emu::kUtf8},
+                      Encoding{"wideScanWhenTheHostCannotConvert", ScanFails::Never, true, emu::kUtf16},
+                      Encoding{"ansiScanWhenConversionsFail", ScanFails::Always, false, emu::kWindowsLatin1},
+                      Encoding{"wideCountThenAnsiFill", ScanFails::FromFillPass, false, emu::kWindowsLatin1}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+struct ItemCase {
+  const char* label;
+  bool driveRoot;
+  bool ansiScan;
+};
+
+class ItemPath : public PluginTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ItemPath, ItemJoinsTheFolderAndTheNameWithOneBackslash) {
+  const ItemCase& p = GetParam();
+  ScratchFolder scratch;
+  std::wstring content = scratch.folder(L"content");
+  scratch.file(L"content\\a.txt");
+  scratch.folder(L"content\\sub");
+  scratch.file(L"content\\\u65E5\u672C.txt");
+  std::unique_ptr<LinkedDrive> drive;
+  if (p.driveRoot) {
+    drive = std::make_unique<LinkedDrive>(content);
+    ASSERT_TRUE(drive->ok()) << "no drive letter could be linked";
+  }
+  const std::wstring base = p.driveRoot ? drive->root() : content;
+
+  config.conversionsFail = p.ansiScan;
+  ASSERT_TRUE(load());
+  HostObject l = list(base);
+  ASSERT_TRUE(ok(l));
+  ASSERT_EQ(count(l), 3);
+  if (!p.ansiScan) {
+    EXPECT_EQ(names(l), (std::vector<std::wstring>{L"a.txt", L"sub", L"\u65E5\u672C.txt"}));
+  }
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(itemPath(l, i), joined(base, *name(l, i)));
+
+  // Each call asks the host anew and hands over its own reference.
+  Value first = at(l, "Item", 1), second = at(l, "Item", 1);
+  EXPECT_NE(first.p, nullptr);
+  EXPECT_NE(first.p, second.p);
+  host().release(first.p);
+  host().release(second.p);
+  EXPECT_EQ(itemPath(l, 1), joined(base, L"sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ItemPath,
+                         ::testing::Values(ItemCase{"folderWide", false, false}, ItemCase{"folderAnsi", false, true},
+                                           ItemCase{"driveRootWide", true, false},
+                                           ItemCase{"driveRootAnsi", true, true}),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+class GlobalMethod : public PluginTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GlobalMethod, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt) {
+  bool present = GetParam();
+  ScratchFolder folder;
+  folder.file(L"a.txt");
+  config.hasGetFolderItem = present;
+  ASSERT_TRUE(load());
+  HostObject wide = list(folder.path());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(itemPath(wide, 0), present ? std::optional<std::wstring>(folder.join(L"a.txt")) : std::nullopt);
+  EXPECT_EQ(host().callCount("REALLoadGlobalMethod"), 1);
+  EXPECT_EQ(host().callCount("GetFolderItem"), present ? 3 : 0);
+
+  host().config().conversionsFail = true;
+  HostObject ansi = list(folder.path());
+  host().config().conversionsFail = false;
+  EXPECT_EQ(itemPath(ansi, 0), folder.join(L"a.txt"));
+  EXPECT_EQ(host().callCount("FolderItemFromPath"), 1);
+  EXPECT_EQ(host().callCount("REALLoadGlobalMethod"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, GlobalMethod, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "present" : "absent"; });
+
+struct NoPath {
+  const char* label;
+  bool ansiScan;
+  bool emptyPath;  // a folder item whose path is empty, else no folder item at all
+};
+
+class ItemWithoutFolderPath : public PluginTest, public ::testing::WithParamInterface<NoPath> {};
+
+TEST_P(ItemWithoutFolderPath, IsNilForEitherKindOfEntry) {
+  const NoPath& p = GetParam();
+  ScratchFolder folder;
+  folder.file(L"a.txt");
+  config.conversionsFail = p.ansiScan;
+  ASSERT_TRUE(load());
+  HostObject l = list(folder.path());
+  ASSERT_EQ(count(l), 1);
+  // A host program writing the property; the list finds no path for its folder.
+  host().setProperty(l, "Folder", Value::Item(p.emptyPath ? folderItem(L"") : nullptr));
+  int asked = host().callCount("FolderItemFromPath") + host().callCount("GetFolderItem");
+  EXPECT_EQ(itemPath(l, 0), std::nullopt);
+  EXPECT_EQ(host().callCount("FolderItemFromPath") + host().callCount("GetFolderItem"), asked)
+      << "asked the host for an item without a folder path";
+  EXPECT_EQ(name(l, 0), L"a.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ItemWithoutFolderPath,
+                         ::testing::Values(NoPath{"wideNoFolder", false, false}, NoPath{"wideEmptyPath", false, true},
+                                           NoPath{"ansiNoFolder", true, false}, NoPath{"ansiEmptyPath", true, true}),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+}  // namespace
+}  // namespace plugintest

@@ -1,0 +1,160 @@
+// Lists made from other lists, constructors run again, Close, and a Count that
+// the host program overwrote.
+#include <climits>
+
+#include "plugin_test.h"
+
+namespace plugintest {
+namespace {
+
+using testsupport::ScratchFolder;
+
+using FromList = PluginTest;
+
+TEST_F(FromList, ASubFolderEntryGivesItsSnapshotAndAFileEntryAnEmptyList) {
+  ScratchFolder folder;
+  folder.file(L"a.txt");
+  folder.folder(L"sub");
+  folder.file(L"sub\\x.txt");
+  folder.folder(L"sub\\y");
+  ASSERT_TRUE(load());
+  HostObject item = folderItem(folder.path());
+  HostObject l = construct({Value::Item(item)});
+  const std::vector<std::wstring> before = names(l);
+  ASSERT_EQ(before, (std::vector<std::wstring>{L"a.txt", L"sub"}));
+
+  HostObject sub = construct({Value::Obj(l), Value::Int(1)});
+  EXPECT_TRUE(ok(sub));
+  EXPECT_EQ(names(sub), (std::vector<std::wstring>{L"x.txt", L"y"}));
+  EXPECT_EQ(folderPathOf(sub), folder.join(L"sub"));
+  EXPECT_EQ(itemPath(sub, 1), folder.join(L"sub\\y"));
+
+  HostObject file = construct({Value::Obj(l), Value::Int(0)});
+  EXPECT_FALSE(ok(file));
+  EXPECT_EQ(count(file), 0);
+  EXPECT_EQ(folderPathOf(file), folder.join(L"a.txt"));
+
+  EXPECT_EQ(names(l), before);  // the other list is untouched
+  EXPECT_EQ(folderOf(l), item);
+
+  // Once the first list and its folder are gone, each new list still holds its folder, and nothing else is held.
+  drop(l);
+  drop(item);
+  EXPECT_EQ(host().audit().objects, 4) << host().audit().describe();
+  EXPECT_EQ(folderPathOf(sub), folder.join(L"sub"));
+  EXPECT_EQ(names(sub), (std::vector<std::wstring>{L"x.txt", L"y"}));
+}
+
+TEST_F(FromList, NoListOrAnIndexOutOfItsRangeLeavesTheNewListAsCreated) {
+  ScratchFolder folder;
+  folder.folder(L"sub");
+  folder.file(L"z.txt");
+  ASSERT_TRUE(load());
+  HostObject item = folderItem(folder.path());
+  HostObject l = construct({Value::Item(item)});
+  HostObject closed = list(folder.path());
+  call(closed, "Close");
+  ASSERT_EQ(count(l), 2);
+
+  const struct {
+    const char* label;
+    HostObject other;
+    int32_t index;
+  } cases[] = {{"nil list", nullptr, 0}, {"-1", l, -1},           {"Count", l, 2},
+               {"INT_MAX", l, INT_MAX},  {"INT_MIN", l, INT_MIN}, {"closed list", closed, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    HostObject made = construct({Value::Obj(c.other), Value::Int(c.index)});
+    EXPECT_FALSE(ok(made));
+    EXPECT_EQ(count(made), 0);
+    EXPECT_EQ(folderOf(made), nullptr);
+    EXPECT_EQ(names(l), (std::vector<std::wstring>{L"sub", L"z.txt"}));
+    EXPECT_EQ(folderOf(l), item);
+  }
+}
+
+using Lifecycle = PluginTest;
+
+TEST_F(Lifecycle, ConstructingAgainReleasesTheFirstSnapshotAndItsFolder) {
+  ScratchFolder a, b;
+  for (int k = 0; k < 60; ++k) a.file(L"an-entry-with-a-longer-name-" + std::to_wstring(100 + k));
+  b.file(L"only.txt");
+  ASSERT_TRUE(load());
+  HostObject itemA = folderItem(a.path()), itemB = folderItem(b.path());
+
+  long long base = globalMemoryInUse();
+  HostObject l = construct({Value::Item(itemA)});
+  long long held = globalMemoryInUse() - base;
+  ASSERT_GT(held, 60 * 64) << "the entries are not where the test looks for them";
+  auto netLocks = [this] { return host().callCount("REALLockObject") - host().callCount("REALUnlockObject"); };
+  const int locked = netLocks();
+  for (int k = 0; k < 8; ++k) ASSERT_NO_FATAL_FAILURE(constructAgain(l, itemA));
+  EXPECT_EQ(count(l), 60);
+  EXPECT_LT(globalMemoryInUse() - base, held + held / 2) << "earlier entries were not released";
+  EXPECT_EQ(netLocks(), locked) << "each run gives back the lock the one before took";
+
+  ASSERT_NO_FATAL_FAILURE(constructAgain(l, itemB));
+  EXPECT_EQ(folderOf(l), itemB);
+  EXPECT_EQ(names(l), std::vector<std::wstring>{L"only.txt"});
+  EXPECT_LT(globalMemoryInUse() - base, held / 2);
+  int objects = host().audit().objects;
+  drop(itemA);
+  EXPECT_EQ(host().audit().objects, objects - 1) << "the list still holds the first folder";
+}
+
+struct Written {
+  const char* label;
+  int32_t count;
+};
+
+class WrittenCount : public PluginTest, public ::testing::WithParamInterface<Written> {};
+
+TEST_P(WrittenCount, MethodsCloseAndSortsStayWithinTheRecordedEntries) {
+  const int32_t written = GetParam().count;
+  constexpr int32_t kEntries = 40;
+  ScratchFolder folder;
+  std::vector<std::wstring> byName, byDate;
+  for (int k = 0; k < kEntries; ++k) {
+    std::wstring n = L"f" + std::to_wstring(100 + k);
+    folder.file(n);
+    folder.setTimes(n, 125911584000000000ULL + static_cast<uint64_t>(kEntries - k) * 10000000ULL);
+    byName.push_back(n);
+  }
+  byDate.assign(byName.rbegin(), byName.rend());
+  ASSERT_TRUE(load());
+
+  long long base = globalMemoryInUse();
+  HostObject l = list(folder.path());
+  long long held = globalMemoryInUse() - base;
+  ASSERT_EQ(count(l), kEntries);
+  host().setProperty(l, "Count", Value::Int(written));
+
+  std::vector<int32_t> probes{0, kEntries - 1, kEntries, kEntries + 9, kEntries + 10, 1000, INT_MAX};
+  if (written > 0) probes.push_back(written - 1);
+  for (int32_t i : probes) {
+    bool entry = i < written && i < kEntries;
+    EXPECT_EQ(name(l, i).has_value(), entry) << "Name(" << i << ")";
+    EXPECT_EQ(itemPath(l, i).has_value(), entry) << "Item(" << i << ")";
+    if (!entry) {
+      EXPECT_TRUE(isEmpty(host(), at(l, "ModificationDate", i))) << i;
+    }
+  }
+  for (const char* sort : {"SortByCreationDate", "SortByModificationDate"}) call(l, sort);
+  host().setProperty(l, "Count", Value::Int(kEntries));
+  EXPECT_EQ(names(l), written > 0 ? byDate : byName);
+
+  host().setProperty(l, "Count", Value::Int(written));
+  call(l, "Close");
+  EXPECT_LT(globalMemoryInUse() - base, held / 4) << "Close left entries behind";
+  call(l, "Close");
+  EXPECT_EQ(count(l), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WrittenCount,
+                         ::testing::Values(Written{"asRecorded", 40}, Written{"intMax", INT_MAX},
+                                           Written{"endOfTheArray", 50}, Written{"farPast", 1000},
+                                           Written{"minusOne", -1}, Written{"intMin", INT_MIN}),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+}  // namespace
+}  // namespace plugintest

@@ -1,0 +1,286 @@
+#include "plugin_test.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plugintest {
+
+namespace {
+
+std::wstring pattern(const std::wstring& folder) {
+  return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + L"*.*";
+}
+
+bool isDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
+
+uint64_t value(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// Starts a Unix shell with a one-line script; Wine gives no waitable handle for it.
+bool runShell(const std::string& script) {
+  std::string line = "/bin/sh -c \"" + script + "\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+std::string unixName(const std::wstring& path) {
+  using Fn = char*(CDECL*)(LPCWSTR);
+  auto fn = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+  char* p = fn ? fn(path.c_str()) : nullptr;
+  std::string out = p ? p : "";
+  if (p) HeapFree(GetProcessHeap(), 0, p);
+  return out;
+}
+
+template <typename Done>
+bool waitFor(Done done, int milliseconds = 10000) {
+  for (int waited = 0; waited < milliseconds; waited += 20) {
+    if (done()) return true;
+    Sleep(20);
+  }
+  return done();
+}
+
+const char kDosDevices[] = "${WINEPREFIX:-$HOME/.wine}/dosdevices";
+
+}  // namespace
+
+std::vector<FsEntry> listFolder(const std::wstring& folder) {
+  std::vector<FsEntry> out;
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW(pattern(folder).c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && isDotEntry(d.cFileName)) continue;
+    FsEntry e;
+    e.name = d.cFileName;
+    e.attributes = d.dwFileAttributes;
+    e.size = (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+    e.created = value(d.ftCreationTime);
+    e.written = value(d.ftLastWriteTime);
+    out.push_back(e);
+  } while (FindNextFileW(h, &d));
+  FindClose(h);
+  return out;
+}
+
+std::vector<std::string> listFolderAnsi(const std::wstring& folder) {
+  std::vector<std::string> out;
+  std::wstring wide = pattern(folder);
+  std::string narrow(wide.size() * 2 + 1, '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr, nullptr);
+  WIN32_FIND_DATAA d;
+  HANDLE h = FindFirstFileA(narrow.c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    bool dot = !strcmp(d.cFileName, ".") || !strcmp(d.cFileName, "..");
+    if (!((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && dot)) out.push_back(d.cFileName);
+  } while (FindNextFileA(h, &d));
+  FindClose(h);
+  return out;
+}
+
+double seconds1904(uint64_t fileTime) {
+  return static_cast<double>(static_cast<int64_t>(fileTime / 10000000) - 9561628800LL);
+}
+
+long long globalMemoryInUse() {
+  HANDLE heap = GetProcessHeap();
+  HeapLock(heap);
+  PROCESS_HEAP_ENTRY e{};
+  long long total = 0;
+  while (HeapWalk(heap, &e))
+    if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
+  HeapUnlock(heap);
+  return total;
+}
+
+void makeLongFile(const std::wstring& path, uint64_t size) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(h));
+  CloseHandle(h);
+}
+
+LinkedDrive::LinkedDrive(const std::wstring& folder) : marker_(folder + L".drive") {
+  std::string target = unixName(folder), marker = unixName(marker_);
+  if (target.empty() || marker.empty()) return;
+  // ln -sT claims a letter atomically; links left dangling by a crashed run of ours are cleared first.
+  std::string script = std::string("d=") + kDosDevices +
+                       "; for f in $d/?:; do [ -L $f ] && [ ! -e $f ] && case $(readlink $f) in */flz-*) rm -f $f;; "
+                       "esac; done; for l in y x w v u t s r q p o n m l k j; do if ln -sT '" +
+                       target + "' $d/$l: 2>/dev/null; then echo $l > '" + marker + ".tmp'; mv '" + marker +
+                       ".tmp' '" + marker + "'; exit 0; fi; done; echo - > '" + marker + ".tmp'; mv '" + marker +
+                       ".tmp' '" + marker + "'";
+  if (!runShell(script)) return;
+  if (!waitFor([&] { return GetFileAttributesW(marker_.c_str()) != INVALID_FILE_ATTRIBUTES; })) return;
+  HANDLE h = CreateFileW(marker_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char c = 0;
+  DWORD got = 0;
+  if (h != INVALID_HANDLE_VALUE) {
+    ReadFile(h, &c, 1, &got, nullptr);
+    CloseHandle(h);
+  }
+  DeleteFileW(marker_.c_str());
+  if (got != 1 || c < 'a' || c > 'z') return;
+  letter_ = static_cast<wchar_t>(c - 'a' + 'A');
+  std::wstring r = root();
+  if (!waitFor([&] { return GetFileAttributesW(r.c_str()) != INVALID_FILE_ATTRIBUTES; })) letter_ = 0;
+}
+
+LinkedDrive::~LinkedDrive() {
+  if (!letter_) return;
+  char l = static_cast<char>(letter_ - 'A' + 'a');
+  if (!runShell(std::string("rm -f ") + kDosDevices + "/" + l + ":")) return;
+  std::wstring r = root();
+  waitFor([&] { return GetFileAttributesW(r.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000);
+}
+
+std::unique_ptr<testsupport::ScratchFolder> scratchKeepingTimes() {
+  DWORD shm = GetFileAttributesW(L"Z:\\dev\\shm");
+  if (shm == INVALID_FILE_ATTRIBUTES || !(shm & FILE_ATTRIBUTE_DIRECTORY))
+    return std::make_unique<testsupport::ScratchFolder>();
+  wchar_t old[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
+  SetEnvironmentVariableW(L"TMP", L"Z:\\dev\\shm\\");
+  auto folder = std::make_unique<testsupport::ScratchFolder>();
+  SetEnvironmentVariableW(L"TMP", n && n < MAX_PATH ? old : nullptr);
+  return folder;
+}
+
+void PluginTest::TearDown() {
+  if (!host_) return;
+  host_->config().onHostCall = nullptr;
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) host_->release(*it);
+  held_.clear();
+  emu::Audit a = host_->audit();
+  EXPECT_TRUE(a.clean()) << a.describe();
+  host_.reset();
+}
+
+bool PluginTest::load(bool expectClass) {
+  host_ = std::make_unique<emu::Host>(config);
+  if (!host_->load(testsupport::windowsPath(FLZ_DLL_FileListZEK))) {
+    ADD_FAILURE() << "load: " << host_->error();
+    return false;
+  }
+  if (expectClass && !host_->findClass("FileListZEK")) {
+    ADD_FAILURE() << "FileListZEK is not registered";
+    return false;
+  }
+  return true;
+}
+
+HostObject PluginTest::keep(HostObject o) {
+  if (o) held_.push_back(o);
+  return o;
+}
+
+void PluginTest::drop(HostObject o) {
+  auto it = std::find(held_.begin(), held_.end(), o);
+  ASSERT_NE(it, held_.end()) << "not held";
+  held_.erase(it);
+  host().release(o);
+}
+
+HostObject PluginTest::construct(const std::vector<Value>& args) {
+  HostObject o = host().construct("FileListZEK", args);
+  EXPECT_NE(o, nullptr) << "no constructor for these arguments";
+  return keep(o);
+}
+
+void PluginTest::constructAgain(HostObject l, HostObject folder) {
+  const emu::ClassInfo* info = host().findClass("FileListZEK");
+  ASSERT_NE(info, nullptr);
+  for (const emu::Method& m : info->methods)
+    if (m.declaration == "FileListZEK(folder as folderitem)") {
+      reinterpret_cast<void(__cdecl*)(void*, void*)>(m.function)(l, folder);
+      return;
+    }
+  FAIL() << "no folder constructor";
+}
+
+std::optional<std::wstring> PluginTest::folderPathOf(HostObject l) {
+  HostObject f = folderOf(l);
+  if (!f) return std::nullopt;
+  return host().folderPath(f);
+}
+
+Value PluginTest::call(HostObject l, const std::string& method, const std::vector<Value>& args) {
+  std::optional<Value> v = host().call(l, method, args);
+  if (!v) {
+    ADD_FAILURE() << "no method " << method;
+    return Value{};
+  }
+  return *v;
+}
+
+std::optional<std::wstring> PluginTest::name(HostObject l, int32_t index) {
+  Value v = at(l, "Name", index);
+  if (!v.p) return std::nullopt;
+  std::wstring text = emu::fromUtf8(host().utf8(v.p));
+  host().release(v.p);
+  return text;
+}
+
+std::vector<std::wstring> PluginTest::names(HostObject l) {
+  std::vector<std::wstring> out;
+  for (int32_t i = 0; i < count(l); ++i) out.push_back(name(l, i).value_or(L"<nil>"));
+  return out;
+}
+
+std::optional<std::wstring> PluginTest::itemPath(HostObject l, int32_t index) {
+  Value v = at(l, "Item", index);
+  if (!v.p) return std::nullopt;
+  std::optional<std::wstring> path = host().folderPath(v.p);
+  host().release(v.p);
+  return path ? path : std::optional<std::wstring>(L"<not a folder item>");
+}
+
+void PluginTest::atFillPass(HostObject folder, std::function<void()> action) {
+  int before = host().callCount("REALpathFromFolderItem");
+  host().release(host().construct("FileListZEK", {Value::Item(folder)}));
+  int asked = host().callCount("REALpathFromFolderItem") - before;
+  ASSERT_TRUE(asked > 0 && asked % 2 == 0) << asked << " path requests for one construction";
+  auto seen = std::make_shared<int>(0);
+  host().config().onHostCall = [seen, asked, action](const std::string& function) {
+    if (function == "REALpathFromFolderItem" && ++*seen == asked / 2 + 1) action();
+  };
+}
+
+::testing::AssertionResult isEmpty(emu::Host& host, const Value& v) {
+  switch (v.type) {
+    case Type::Boolean:
+      if (v.i == 0) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "boolean byte " << v.i;
+    case Type::Integer:
+      if (v.i == 0) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "integer " << v.i;
+    case Type::Double:
+      if (v.d == 0.0 && !std::signbit(v.d)) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "double " << v.d;
+    case Type::String:
+    case Type::FolderItem:
+    case Type::MemoryBlock:
+    case Type::Object: {
+      if (!v.p) return ::testing::AssertionSuccess();
+      std::string what = host.isString(v.p) ? "string \"" + host.utf8(v.p) + "\"" : "a handle";
+      host.release(v.p);
+      return ::testing::AssertionFailure() << what;
+    }
+    case Type::Void: break;
+  }
+  return ::testing::AssertionFailure() << "no result";
+}
+
+}  // namespace plugintest
