@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -40,10 +42,8 @@ std::optional<double> parseNumber(const std::string& text) {
 }
 
 bool isHostFunction(const std::string& name) {
-  for (const char* known : emu::kHostFunctionNames) {
-    if (name == known) return true;
-  }
-  return false;
+  return std::any_of(std::begin(emu::kHostFunctionNames), std::end(emu::kHostFunctionNames),
+                     [&](const char* known) { return name == known; });
 }
 
 }  // namespace

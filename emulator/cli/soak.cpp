@@ -24,7 +24,7 @@ SoakResult soak(int rounds, const std::function<Listing()>& round) {
   result.last = round();
   int64_t first = privateBytes();
   for (int k = 1; k < rounds; ++k) {
-    result.last = Listing();
+    result.last = Listing();  // freed first, so every round starts from the same heap
     result.last = round();
   }
   result.heapGrowthBytes = privateBytes() - first;
