@@ -1,0 +1,126 @@
+#include "baselines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+
+#include "clock.h"
+
+namespace bench {
+namespace {
+
+bool IsSelfOrParent(const WIN32_FIND_DATAW& data) {
+  const wchar_t* name = data.cFileName;
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == L'.' &&
+         (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+template <typename OnEntry>
+bool Enumerate(const std::wstring& pattern, OnEntry&& onEntry) {
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    if (!IsSelfOrParent(data)) onEntry(data);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  return true;
+}
+
+RawEntry* Record(const WIN32_FIND_DATAW& data) {
+  const size_t units = wcsnlen(data.cFileName, MAX_PATH);
+  auto* e = static_cast<RawEntry*>(
+      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(RawEntry) + (units + 1) * sizeof(wchar_t)));
+  if (!e) return nullptr;
+  e->attributes = data.dwFileAttributes;
+  e->visible = !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+  e->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!e->directory) {
+    const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    e->physicalDataLength = e->logicalDataLength = static_cast<double>(static_cast<int64_t>(size));
+  }
+  e->modificationDate = SecondsSince1904(data.ftLastWriteTime);
+  e->creationDate = SecondsSince1904(data.ftCreationTime);
+  e->nameIsWide = true;
+  std::memcpy(e + 1, data.cFileName, units * sizeof(wchar_t));
+  return e;
+}
+
+}  // namespace
+
+double SecondsSince1904(const FILETIME& time) {
+  const uint64_t ticks = (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  return static_cast<double>(ticks / 10000000 - 9561628800ull);
+}
+
+int RawCount(const std::wstring& pattern) {
+  int n = 0;
+  return Enumerate(pattern, [&n](const WIN32_FIND_DATAW&) { ++n; }) ? n : -1;
+}
+
+RawList RawTwoPasses(const std::wstring& pattern) {
+  RawList list;
+  const int64_t start = Now();
+  int capacity = 0;
+  Enumerate(pattern, [&capacity](const WIN32_FIND_DATAW&) { ++capacity; });
+  const int64_t counted = Now();
+  auto** slots = static_cast<RawEntry**>(
+      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (static_cast<size_t>(capacity) + 10) * sizeof(RawEntry*)));
+  const int64_t allocated = Now();
+  int count = 0;
+  if (slots) {
+    Enumerate(pattern, [&](const WIN32_FIND_DATAW& data) {
+      if (count < capacity)
+        if (RawEntry* e = Record(data)) slots[count++] = e;
+    });
+  }
+  const int64_t filled = Now();
+  list.countSeconds = Seconds(counted - start);
+  list.arraySeconds = Seconds(allocated - counted);
+  list.fillSeconds = Seconds(filled - allocated);
+  // Kept in a vector only after the clock stopped, for std::sort to work on.
+  if (slots) {
+    list.entries.assign(slots, slots + count);
+    GlobalFree(slots);
+  }
+  return list;
+}
+
+void Free(RawList& list) {
+  for (RawEntry* e : list.entries) GlobalFree(e);
+  list.entries.clear();
+}
+
+double PeerListing(const std::wstring& folder, bool withAttributes, size_t* count) {
+  namespace fs = std::filesystem;
+  struct Entry {
+    std::wstring name;
+    bool directory;
+    uintmax_t size;
+    fs::file_time_type modified;
+    DWORD attributes;
+  };
+  const int64_t start = Now();
+  std::vector<Entry> entries;
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(folder))) {
+    Entry x;
+    x.name = e.path().filename().wstring();
+    x.directory = e.is_directory();
+    x.size = x.directory ? 0 : e.file_size();
+    x.modified = e.last_write_time();
+    // std::filesystem has no Win32 attributes; this is how a program gets them.
+    x.attributes = withAttributes ? GetFileAttributesW(e.path().c_str()) : 0;
+    entries.push_back(std::move(x));
+  }
+  const double seconds = SecondsSince(start);
+  *count = entries.size();
+  return seconds;
+}
+
+void StdSortByModificationDate(std::vector<RawEntry*>& entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const RawEntry* a, const RawEntry* b) { return a->modificationDate < b->modificationDate; });
+}
+
+}  // namespace bench

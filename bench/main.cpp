@@ -1,0 +1,222 @@
+// flz-bench: how construction compares with enumerating the folder at all and
+// with a std::filesystem peer, how the date sort compares with std::sort, and
+// how many bytes a list holds per entry.
+//   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "baselines.h"
+#include "clock.h"
+#include "folders.h"
+#include "memory_probe.h"
+#include "plugin_runs.h"
+#include "report.h"
+
+namespace bench {
+namespace {
+
+struct Options {
+  std::wstring plugin, work, folder;
+  std::vector<int> sizes{1000, 10000, 100000};
+  int rounds = 0;  // 0: by size
+  bool memoryProbe = false;
+};
+
+// A Unix path as Wine's Z: drive sees it; a Windows path unchanged.
+std::wstring WindowsPath(std::wstring path) {
+  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+bool Parse(int argc, wchar_t** argv, Options* o) {
+  for (int k = 1; k < argc; ++k) {
+    const std::wstring a = argv[k];
+    const bool more = k + 1 < argc;
+    if (a == L"--plugin" && more) o->plugin = WindowsPath(argv[++k]);
+    else if (a == L"--work" && more) o->work = WindowsPath(argv[++k]);
+    else if (a == L"--folder" && more) o->folder = argv[++k];
+    else if (a == L"--rounds" && more) o->rounds = std::max(1, _wtoi(argv[++k]));
+    else if (a == L"--memory-probe") o->memoryProbe = true;
+    else if (a == L"--sizes" && more) {
+      o->sizes.clear();
+      for (const wchar_t* p = argv[++k]; *p;) {
+        wchar_t* end = nullptr;
+        const long n = std::wcstol(p, &end, 10);
+        if (end == p || n <= 0) return false;
+        o->sizes.push_back(static_cast<int>(n));
+        p = *end == L',' ? end + 1 : end;
+      }
+      if (o->sizes.empty()) return false;
+    } else {
+      return false;
+    }
+  }
+  return !o->plugin.empty() && (o->memoryProbe ? !o->folder.empty() : !o->work.empty());
+}
+
+// Enough rounds that the small folders, which take milliseconds, give steady medians.
+int RoundsFor(int entries, int requested) {
+  if (requested > 0) return requested;
+  return entries <= 1000 ? 21 : entries <= 10000 ? 9 : 5;
+}
+
+template <typename Body>
+double Timed(Body&& body) {
+  const int64_t start = Now();
+  body();
+  return SecondsSince(start);
+}
+
+std::vector<double> DatesOf(const std::vector<RawEntry*>& entries) {
+  std::vector<double> dates;
+  for (const RawEntry* e : entries) dates.push_back(e->modificationDate);
+  return dates;
+}
+
+// One round: every figure once, moments apart. The warm-up round checks what
+// the figures rest on and keeps nothing.
+bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResult& r, std::string* error) {
+  const std::wstring pattern = PatternOf(folder);
+  int rawEntries = 0;
+  const double raw = Timed([&] { rawEntries = RawCount(pattern); });
+  RawList rawList = RawTwoPasses(pattern);
+
+  Construction c = plugin.construct(folder);
+  std::vector<double> dates;
+  const double read = plugin.readEverything(c.list, c.count, &dates);
+  // std::sort gets the same dates in the order the plugin's sort starts from.
+  const bool sameOrder = DatesOf(rawList.entries) == dates;
+  const double sort = plugin.sortByModificationDate(c.list);
+  const double stdSort = Timed([&] { StdSortByModificationDate(rawList.entries); });
+
+  bool good = true;
+  if (rawEntries != r.entries || static_cast<int>(rawList.entries.size()) != r.entries) {
+    *error = "the raw passes found " + std::to_string(rawEntries) + " entries";
+    good = false;
+  } else if (!c.ok || c.count != r.entries) {
+    *error = "the plugin's list has OK " + std::to_string(c.ok) + ", Count " + std::to_string(c.count);
+    good = false;
+  } else if (!sameOrder) {
+    *error = "the plugin and the raw pass saw the entries in different orders";
+    good = false;
+  } else if (warmUp) {
+    const std::vector<double> sorted = DatesOf(rawList.entries);
+    if (plugin.modificationDates(c.list, c.count) != sorted) {
+      *error = "the plugin's sort and std::sort disagree";
+      good = false;
+    } else if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+      *error = "the folder holds equal modification dates";
+      good = false;
+    }
+  }
+  plugin.release(c.list);
+  Free(rawList);
+
+  size_t peerEntries = 0, plainEntries = 0;
+  const double peer = PeerListing(folder, true, &peerEntries);
+  const double plain = PeerListing(folder, false, &plainEntries);
+  if (good && (peerEntries != static_cast<size_t>(r.entries) || plainEntries != peerEntries)) {
+    *error = "the peer found " + std::to_string(peerEntries) + " entries";
+    good = false;
+  }
+  if (!good || warmUp) return good;
+
+  r.raw.push_back(raw);
+  r.rawTwoPasses.push_back(rawList.countSeconds + rawList.arraySeconds + rawList.fillSeconds);
+  r.rawCount.push_back(rawList.countSeconds);
+  r.rawFill.push_back(rawList.fillSeconds);
+  r.construct.push_back(c.seconds);
+  r.constructCount.push_back(c.countSeconds);
+  r.constructFill.push_back(c.fillSeconds);
+  r.read.push_back(read);
+  r.sort.push_back(sort);
+  r.stdSort.push_back(stdSort);
+  r.peer.push_back(peer);
+  r.peerWithoutAttributes.push_back(plain);
+  ++r.rounds;
+  return true;
+}
+
+FixedCosts MeasureFixedCosts(PluginRuns& plugin, const std::wstring& empty) {
+  std::vector<double> raw, construct, call;
+  for (int k = 0; k < 32; ++k) {
+    const double r = Timed([&] { RawCount(PatternOf(empty)); });
+    Construction c = plugin.construct(empty);
+    const double e = plugin.emptyCall(c.list);
+    plugin.release(c.list);
+    if (k == 0) continue;
+    raw.push_back(r);
+    construct.push_back(c.seconds);
+    call.push_back(e);
+  }
+  return FixedCosts{Median(raw), Median(construct), Median(call)};
+}
+
+int Run(const Options& o) {
+  std::printf("flz-bench: plugin %ls\n", o.plugin.c_str());
+  PluginRuns plugin;
+  std::string error;
+  if (!plugin.load(o.plugin, &error)) {
+    std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<std::wstring> folders;
+  for (int n : o.sizes) {
+    const int64_t start = Now();
+    folders.push_back(PrepareFolder(o.work, n, &error));
+    if (folders.back().empty()) {
+      std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "folder of %d entries ready in %.1f s: %ls\n", n, SecondsSince(start),
+                 folders.back().c_str());
+  }
+  const std::wstring empty = PrepareEmptyFolder(o.work, &error);
+  if (empty.empty()) {
+    std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
+    return 1;
+  }
+  const FixedCosts fixed = MeasureFixedCosts(plugin, empty);
+
+  std::vector<SizeResult> results;
+  for (size_t s = 0; s < o.sizes.size(); ++s) {
+    SizeResult r;
+    r.entries = o.sizes[s];
+    const int rounds = RoundsFor(r.entries, o.rounds);
+    const int64_t start = Now();
+    for (int k = 0; k <= rounds; ++k) {
+      if (!Round(plugin, folders[s], k == 0, r, &error)) {
+        std::fprintf(stderr, "flz-bench: %d entries: %s\n", r.entries, error.c_str());
+        return 1;
+      }
+    }
+    r.memory = ProbeMemory(o.plugin, folders[s]);
+    std::fprintf(stderr, "%d entries: %d rounds and the memory probe in %.1f s\n", r.entries, rounds,
+                 SecondsSince(start));
+    results.push_back(r);
+  }
+  const std::string audit = plugin.audit();
+  if (!audit.empty()) std::printf("the emulator saw faults or references still held:\n%s", audit.c_str());
+  PrintReport(results, fixed);
+  return audit.empty() ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace bench
+
+int wmain(int argc, wchar_t** argv) {
+  bench::Options o;
+  if (!bench::Parse(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N]\n");
+    return 64;
+  }
+  if (o.memoryProbe) return bench::RunMemoryProbe(o.plugin, o.folder);
+  return bench::Run(o);
+}

@@ -1,0 +1,31 @@
+// The bench's table: one row per figure, one column per folder size.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "memory_probe.h"
+
+namespace bench {
+
+// The samples of every timed round of one folder size, in seconds.
+struct SizeResult {
+  int entries = 0;
+  int rounds = 0;
+  std::vector<double> raw;
+  std::vector<double> rawTwoPasses, rawCount, rawFill;
+  std::vector<double> construct, constructCount, constructFill;
+  std::vector<double> read, sort, stdSort, peer, peerWithoutAttributes;
+  MemoryFigures memory;
+};
+
+struct FixedCosts {
+  double rawEmpty = 0, constructEmpty = 0, emptyCall = 0;  // seconds, medians
+};
+
+void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed);
+
+// Medians of the per-round ratios: each pairs figures taken moments apart.
+double RatioMedian(const std::vector<double>& numerator, const std::vector<double>& denominator);
+
+}  // namespace bench
