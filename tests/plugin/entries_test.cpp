@@ -42,9 +42,9 @@ std::string utf16Bytes(const std::wstring& text) {
   return out;
 }
 
-using Entries = PluginTest;
+using PluginEntries = PluginTest;
 
-TEST_F(Entries, EveryPerIndexMethodIsEmptyOutOfRangeOnAnEmptyListAndAfterClose) {
+TEST_F(PluginEntries, EveryPerIndexMethodIsEmptyOutOfRangeOnAnEmptyListAndAfterClose) {
   ScratchFolder folder;
   folder.file(L"a.txt", 3);
   folder.folder(L"sub");
@@ -79,7 +79,7 @@ TEST_F(Entries, EveryPerIndexMethodIsEmptyOutOfRangeOnAnEmptyListAndAfterClose) 
   expectAllEmpty(l, {0, 1});
 }
 
-TEST_F(Entries, SnapshotAnswersWhatTheFileSystemHolds) {
+TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   ScratchFolder folder;
   const std::wstring longName = std::wstring(196, L'n') + L".txt";
   folder.file(L"a.txt", 3);
@@ -164,9 +164,9 @@ struct Encoding {
   uint32_t tag;
 };
 
-class NameEncoding : public PluginTest, public ::testing::WithParamInterface<Encoding> {};
+class PluginNameEncoding : public PluginTest, public ::testing::WithParamInterface<Encoding> {};
 
-TEST_P(NameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding) {
+TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding) {
   const Encoding& p = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"caf\u00E9.txt", L"plain.txt", L"\u65E5\u672C.txt", L"\xD83D\xDE00.txt"}) folder.file(n);
@@ -202,7 +202,7 @@ TEST_P(NameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scans, NameEncoding,
+    Scans, PluginNameEncoding,
     ::testing::Values(Encoding{"wideScanConvertedToUtf8", ScanFails::Never, false, emu::kUtf8},
                       Encoding{"wideScanWhenTheHostCannotConvert", ScanFails::Never, true, emu::kUtf16},
                       Encoding{"ansiScanWhenConversionsFail", ScanFails::Always, false, emu::kWindowsLatin1},
@@ -215,9 +215,9 @@ struct ItemCase {
   bool ansiScan;
 };
 
-class ItemPath : public PluginTest, public ::testing::WithParamInterface<ItemCase> {};
+class PluginItemPath : public PluginTest, public ::testing::WithParamInterface<ItemCase> {};
 
-TEST_P(ItemPath, ItemJoinsTheFolderAndTheNameWithOneBackslash) {
+TEST_P(PluginItemPath, ItemJoinsTheFolderAndTheNameWithOneBackslash) {
   const ItemCase& p = GetParam();
   ScratchFolder scratch;
   std::wstring content = scratch.folder(L"content");
@@ -250,15 +250,15 @@ TEST_P(ItemPath, ItemJoinsTheFolderAndTheNameWithOneBackslash) {
   EXPECT_EQ(itemPath(l, 1), joined(base, L"sub"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, ItemPath,
+INSTANTIATE_TEST_SUITE_P(Folders, PluginItemPath,
                          ::testing::Values(ItemCase{"folderWide", false, false}, ItemCase{"folderAnsi", false, true},
                                            ItemCase{"driveRootWide", true, false},
                                            ItemCase{"driveRootAnsi", true, true}),
                          [](const auto& p) { return std::string(p.param.label); });
 
-class GlobalMethod : public PluginTest, public ::testing::WithParamInterface<bool> {};
+class PluginGetFolderItem : public PluginTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(GlobalMethod, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt) {
+TEST_P(PluginGetFolderItem, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt) {
   bool present = GetParam();
   ScratchFolder folder;
   folder.file(L"a.txt");
@@ -278,7 +278,7 @@ TEST_P(GlobalMethod, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt) {
   EXPECT_EQ(host().callCount("REALLoadGlobalMethod"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, GlobalMethod, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Host, PluginGetFolderItem, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "present" : "absent"; });
 
 struct NoPath {
@@ -287,9 +287,9 @@ struct NoPath {
   bool emptyPath;  // a folder item whose path is empty, else no folder item at all
 };
 
-class ItemWithoutFolderPath : public PluginTest, public ::testing::WithParamInterface<NoPath> {};
+class PluginItemWithoutFolderPath : public PluginTest, public ::testing::WithParamInterface<NoPath> {};
 
-TEST_P(ItemWithoutFolderPath, IsNilForEitherKindOfEntry) {
+TEST_P(PluginItemWithoutFolderPath, IsNilForEitherKindOfEntry) {
   const NoPath& p = GetParam();
   ScratchFolder folder;
   folder.file(L"a.txt");
@@ -306,7 +306,7 @@ TEST_P(ItemWithoutFolderPath, IsNilForEitherKindOfEntry) {
   EXPECT_EQ(name(l, 0), L"a.txt");
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, ItemWithoutFolderPath,
+INSTANTIATE_TEST_SUITE_P(Entries, PluginItemWithoutFolderPath,
                          ::testing::Values(NoPath{"wideNoFolder", false, false}, NoPath{"wideEmptyPath", false, true},
                                            NoPath{"ansiNoFolder", true, false}, NoPath{"ansiEmptyPath", true, true}),
                          [](const auto& p) { return std::string(p.param.label); });

@@ -9,9 +9,9 @@ namespace {
 
 using testsupport::ScratchFolder;
 
-using FromList = PluginTest;
+using PluginFromList = PluginTest;
 
-TEST_F(FromList, ASubFolderEntryGivesItsSnapshotAndAFileEntryAnEmptyList) {
+TEST_F(PluginFromList, ASubFolderEntryGivesItsSnapshotAndAFileEntryAnEmptyList) {
   ScratchFolder folder;
   folder.file(L"a.txt");
   folder.folder(L"sub");
@@ -45,7 +45,7 @@ TEST_F(FromList, ASubFolderEntryGivesItsSnapshotAndAFileEntryAnEmptyList) {
   EXPECT_EQ(names(sub), (std::vector<std::wstring>{L"x.txt", L"y"}));
 }
 
-TEST_F(FromList, NoListOrAnIndexOutOfItsRangeLeavesTheNewListAsCreated) {
+TEST_F(PluginFromList, NoListOrAnIndexOutOfItsRangeLeavesTheNewListAsCreated) {
   ScratchFolder folder;
   folder.folder(L"sub");
   folder.file(L"z.txt");
@@ -73,9 +73,9 @@ TEST_F(FromList, NoListOrAnIndexOutOfItsRangeLeavesTheNewListAsCreated) {
   }
 }
 
-using Lifecycle = PluginTest;
+using PluginLifecycle = PluginTest;
 
-TEST_F(Lifecycle, ConstructingAgainReleasesTheFirstSnapshotAndItsFolder) {
+TEST_F(PluginLifecycle, ConstructingAgainReleasesTheFirstSnapshotAndItsFolder) {
   ScratchFolder a, b;
   for (int k = 0; k < 60; ++k) a.file(L"an-entry-with-a-longer-name-" + std::to_wstring(100 + k));
   b.file(L"only.txt");
@@ -107,9 +107,9 @@ struct Written {
   int32_t count;
 };
 
-class WrittenCount : public PluginTest, public ::testing::WithParamInterface<Written> {};
+class PluginWrittenCount : public PluginTest, public ::testing::WithParamInterface<Written> {};
 
-TEST_P(WrittenCount, MethodsCloseAndSortsStayWithinTheRecordedEntries) {
+TEST_P(PluginWrittenCount, MethodsCloseAndSortsStayWithinTheRecordedEntries) {
   const int32_t written = GetParam().count;
   constexpr int32_t kEntries = 40;
   ScratchFolder folder;
@@ -150,7 +150,7 @@ TEST_P(WrittenCount, MethodsCloseAndSortsStayWithinTheRecordedEntries) {
   EXPECT_EQ(count(l), written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, WrittenCount,
+INSTANTIATE_TEST_SUITE_P(Counts, PluginWrittenCount,
                          ::testing::Values(Written{"asRecorded", 40}, Written{"intMax", INT_MAX},
                                            Written{"endOfTheArray", 50}, Written{"farPast", 1000},
                                            Written{"minusOne", -1}, Written{"intMin", INT_MIN}),

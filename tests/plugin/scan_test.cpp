@@ -29,9 +29,9 @@ struct Change {
   std::vector<std::wstring> expected;
 };
 
-class FolderChangesBetweenPasses : public PluginTest, public ::testing::WithParamInterface<Change> {};
+class PluginFolderChangesBetweenPasses : public PluginTest, public ::testing::WithParamInterface<Change> {};
 
-TEST_P(FolderChangesBetweenPasses, FillRecordsAtMostWhatTheCountFound) {
+TEST_P(PluginFolderChangesBetweenPasses, FillRecordsAtMostWhatTheCountFound) {
   const Change& c = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) folder.file(n);
@@ -55,14 +55,14 @@ TEST_P(FolderChangesBetweenPasses, FillRecordsAtMostWhatTheCountFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, FolderChangesBetweenPasses,
+    Changes, PluginFolderChangesBetweenPasses,
     ::testing::Values(Change{"moreEntries", {L"zz1.txt", L"zz2.txt"}, {}, {L"a.txt", L"b.txt", L"c.txt"}},
                       Change{"fewerEntries", {}, {L"b.txt", L"c.txt"}, {L"a.txt"}}),
     [](const auto& p) { return std::string(p.param.label); });
 
-class NothingToList : public PluginTest, public ::testing::WithParamInterface<bool> {};
+class PluginNothingToList : public PluginTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(NothingToList, AnEmptyFolderOrEmptyDriveRootIsOkWithoutEntries) {
+TEST_P(PluginNothingToList, AnEmptyFolderOrEmptyDriveRootIsOkWithoutEntries) {
   bool driveRoot = GetParam();
   ScratchFolder scratch;
   std::wstring empty = scratch.folder(L"empty");
@@ -93,12 +93,12 @@ TEST_P(NothingToList, AnEmptyFolderOrEmptyDriveRootIsOkWithoutEntries) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, NothingToList, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Folders, PluginNothingToList, ::testing::Bool(),
                          [](const auto& p) { return p.param ? "emptyDriveRoot" : "onlyDotEntries"; });
 
-using Scan = PluginTest;
+using PluginScan = PluginTest;
 
-TEST_F(Scan, AFolderThatCannotBeListedLeavesTheListNotOk) {
+TEST_F(PluginScan, AFolderThatCannotBeListedLeavesTheListNotOk) {
   ScratchFolder folder;
   std::wstring file = folder.file(L"plain.txt");
   ASSERT_TRUE(load());
@@ -115,7 +115,7 @@ TEST_F(Scan, AFolderThatCannotBeListedLeavesTheListNotOk) {
   }
 }
 
-TEST_F(Scan, AFolderWhosePathLeavesTheSystemCodePageIsListedByTheWideScan) {
+TEST_F(PluginScan, AFolderWhosePathLeavesTheSystemCodePageIsListedByTheWideScan) {
   ScratchFolder scratch;
   std::wstring odd = scratch.folder(L"\u65E5\u672C\xD83D\xDE00");
   scratch.file(L"\u65E5\u672C\xD83D\xDE00\\a.txt");

@@ -26,11 +26,12 @@ const Tie kTies[] = {
     {"twoOneTwo", {2, 1, 2}, 1, L"QRP"},          {"descendingPair", {2, 1}, 1, L"QP"},
     {"equalPair", {1, 1}, 1, L"QP"},              {"equalPairSortedTwice", {1, 1}, 2, L"PQ"},
     {"single", {1}, 1, L"P"},                     {"alreadyAscending", {1, 2, 3, 4}, 1, L"PQRS"},
+    {"mixedFive", {2, 1, 3, 1, 2}, 1, L"SQPTR"},  // another pivot or split order ends elsewhere
 };
 
-class SortOrder : public PluginTest, public ::testing::WithParamInterface<std::tuple<const char*, Tie>> {};
+class PluginSortOrder : public PluginTest, public ::testing::WithParamInterface<std::tuple<const char*, Tie>> {};
 
-TEST_P(SortOrder, EntriesEndInTheOrderOfTheQuicksortSteps) {
+TEST_P(PluginSortOrder, EntriesEndInTheOrderOfTheQuicksortSteps) {
   const char* sort = std::get<0>(GetParam());
   const Tie& t = std::get<1>(GetParam());
   ScratchFolder folder;
@@ -50,14 +51,14 @@ TEST_P(SortOrder, EntriesEndInTheOrderOfTheQuicksortSteps) {
   EXPECT_EQ(static_cast<size_t>(count(l)), t.days.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ties, SortOrder, ::testing::Combine(::testing::ValuesIn(kSorts), ::testing::ValuesIn(kTies)),
+INSTANTIATE_TEST_SUITE_P(Ties, PluginSortOrder, ::testing::Combine(::testing::ValuesIn(kSorts), ::testing::ValuesIn(kTies)),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).label;
                          });
 
-using Sort = PluginTest;
+using PluginSort = PluginTest;
 
-TEST_F(Sort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
+TEST_F(PluginSort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
   ScratchFolder folder;
   const wchar_t* const byName[] = {L"a", L"b", L"c", L"d", L"e"};
   for (size_t k = 0; k < 5; ++k) {
@@ -94,7 +95,7 @@ TEST_F(Sort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
   }
 }
 
-TEST_F(Sort, DatesBefore1904AreNegativeAndSortFirst) {
+TEST_F(PluginSort, DatesBefore1904AreNegativeAndSortFirst) {
   auto folder = scratchKeepingTimes();
   const struct {
     const wchar_t* name;

@@ -50,9 +50,9 @@ std::string text(uint32_t address) {
 
 uint32_t address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-using StartUp = PluginTest;
+using PluginStartUp = PluginTest;
 
-TEST_F(StartUp, AnnouncesVersionNineRegistersTheClassAndLooksUpEachFunctionOnce) {
+TEST_F(PluginStartUp, AnnouncesVersionNineRegistersTheClassAndLooksUpEachFunctionOnce) {
   ScratchFolder folder;
   folder.file(L"a.txt", 3);
   folder.folder(L"sub");
@@ -82,7 +82,7 @@ TEST_F(StartUp, AnnouncesVersionNineRegistersTheClassAndLooksUpEachFunctionOnce)
   for (const char* name : emu::kHostFunctionNames) EXPECT_LE(host().lookupCount(name), 1) << name;
 }
 
-TEST_F(StartUp, WithoutRegisterPluginVersionTheClassIsStillRegisteredAndTheWideFindResolved) {
+TEST_F(PluginStartUp, WithoutRegisterPluginVersionTheClassIsStillRegisteredAndTheWideFindResolved) {
   ScratchFolder folder;
   folder.file(L"\u65E5\u672C.txt");
   config.without("RegisterPluginVersion");
@@ -93,7 +93,7 @@ TEST_F(StartUp, WithoutRegisterPluginVersionTheClassIsStillRegisteredAndTheWideF
   EXPECT_EQ(names(list(folder.path())), std::vector<std::wstring>{L"\u65E5\u672C.txt"});
 }
 
-TEST_F(StartUp, WithoutPluginRegisterClassNoClassAndNothingElseFails) {
+TEST_F(PluginStartUp, WithoutPluginRegisterClassNoClassAndNothingElseFails) {
   config.without("PluginRegisterClass");
   ASSERT_TRUE(load(false));
   EXPECT_EQ(host().findClass("FileListZEK"), nullptr);
@@ -101,7 +101,7 @@ TEST_F(StartUp, WithoutPluginRegisterClassNoClassAndNothingElseFails) {
   EXPECT_EQ(host().lookupCount("PluginRegisterClass"), 1);
 }
 
-TEST_F(StartUp, AFunctionUnknownAtFirstIsAskedForUntilFoundThenNeverAgain) {
+TEST_F(PluginStartUp, AFunctionUnknownAtFirstIsAskedForUntilFoundThenNeverAgain) {
   ScratchFolder folder;
   folder.file(L"a.txt");
   config.knownFrom["REALpathFromFolderItem"] = 2;
@@ -133,9 +133,9 @@ struct Layout {
   bool legacy;
 };
 
-class RowLayout : public PluginTest, public ::testing::WithParamInterface<Layout> {};
+class PluginRowLayout : public PluginTest, public ::testing::WithParamInterface<Layout> {};
 
-TEST_P(RowLayout, MethodRowsSuitTheHostVersionAndTheRecordIsAsDeclared) {
+TEST_P(PluginRowLayout, MethodRowsSuitTheHostVersionAndTheRecordIsAsDeclared) {
   config.version = GetParam().version;
   ASSERT_TRUE(load());
   const emu::ClassInfo& info = *host().findClass("FileListZEK");
@@ -179,15 +179,15 @@ TEST_P(RowLayout, MethodRowsSuitTheHostVersionAndTheRecordIsAsDeclared) {
   EXPECT_EQ(folderOf(l), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RowLayout,
+INSTANTIATE_TEST_SUITE_P(Versions, PluginRowLayout,
                          ::testing::Values(Layout{"v5_8", 5.8, true}, Layout{"v5_9", 5.9, false},
                                            Layout{"v2008", 2008.0, false},
                                            Layout{"noVersionFunction", std::nullopt, true}),
                          [](const auto& p) { return std::string(p.param.label); });
 
-class DataOffset : public PluginTest, public ::testing::WithParamInterface<uint32_t> {};
+class PluginDataOffset : public PluginTest, public ::testing::WithParamInterface<uint32_t> {};
 
-TEST_P(DataOffset, MethodsAndHostFindTheDataAtTheOffsetTheHostWrote) {
+TEST_P(PluginDataOffset, MethodsAndHostFindTheDataAtTheOffsetTheHostWrote) {
   config.dataOffset = GetParam();
   ScratchFolder folder;
   folder.file(L"a.txt", 5);
@@ -239,7 +239,7 @@ TEST_P(DataOffset, MethodsAndHostFindTheDataAtTheOffsetTheHostWrote) {
   host().setProperty(l, "Count", Value::Int(2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, DataOffset, ::testing::Values(0u, 8u, 100u));
+INSTANTIATE_TEST_SUITE_P(Offsets, PluginDataOffset, ::testing::Values(0u, 8u, 100u));
 
 }  // namespace
 }  // namespace plugintest
