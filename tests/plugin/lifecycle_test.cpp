@@ -37,7 +37,7 @@ TEST_F(PluginFromList, ASubFolderEntryGivesItsSnapshotAndAFileEntryAnEmptyList) 
   EXPECT_EQ(names(l), before);  // the other list is untouched
   EXPECT_EQ(folderOf(l), item);
 
-  // Once the first list and its folder are gone, each new list still holds its folder, and nothing else is held.
+  // With the first list and its folder gone, each new list still holds its own folder, and nothing more.
   drop(l);
   drop(item);
   EXPECT_EQ(host().audit().objects, 4) << host().audit().describe();
