@@ -28,11 +28,9 @@ bool Enumerate(const std::wstring& pattern, OnEntry&& onEntry) {
   return true;
 }
 
-RawEntry* Record(const WIN32_FIND_DATAW& data) {
-  const size_t units = wcsnlen(data.cFileName, MAX_PATH);
-  auto* e = static_cast<RawEntry*>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(RawEntry) + (units + 1) * sizeof(wchar_t)));
-  if (!e) return nullptr;
+size_t BlockSize(size_t units) { return sizeof(RawEntry) + (units + 1) * sizeof(wchar_t); }
+
+void Fill(RawEntry* e, const WIN32_FIND_DATAW& data, size_t units) {
   e->attributes = data.dwFileAttributes;
   e->visible = !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
   e->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -44,6 +42,12 @@ RawEntry* Record(const WIN32_FIND_DATAW& data) {
   e->creationDate = SecondsSince1904(data.ftCreationTime);
   e->nameIsWide = true;
   std::memcpy(e + 1, data.cFileName, units * sizeof(wchar_t));
+}
+
+RawEntry* Record(const WIN32_FIND_DATAW& data) {
+  const size_t units = wcsnlen(data.cFileName, MAX_PATH);
+  auto* e = static_cast<RawEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, BlockSize(units)));
+  if (e) Fill(e, data, units);
   return e;
 }
 
@@ -85,6 +89,32 @@ RawList RawTwoPasses(const std::wstring& pattern) {
     GlobalFree(slots);
   }
   return list;
+}
+
+double RawRefill(const std::wstring& pattern, RawList& list) {
+  size_t next = 0;
+  bool fits = true;
+  const int64_t start = Now();
+  Enumerate(pattern, [&](const WIN32_FIND_DATAW& data) {
+    const size_t units = wcsnlen(data.cFileName, MAX_PATH);
+    if (next < list.entries.size() && GlobalSize(list.entries[next]) >= BlockSize(units))
+      Fill(list.entries[next++], data, units);
+    else
+      fits = false;
+  });
+  const double seconds = SecondsSince(start);
+  return fits && next == list.entries.size() ? seconds : -1;
+}
+
+double AllocationsAlone(const RawList& list) {
+  std::vector<size_t> sizes;
+  for (RawEntry* e : list.entries) sizes.push_back(GlobalSize(e));
+  std::vector<void*> blocks(sizes.size());
+  const int64_t start = Now();
+  for (size_t k = 0; k < sizes.size(); ++k) blocks[k] = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizes[k]);
+  const double seconds = SecondsSince(start);
+  for (void* b : blocks) GlobalFree(b);
+  return seconds;
 }
 
 void Free(RawList& list) {

@@ -35,6 +35,14 @@ struct RawList {
 RawList RawTwoPasses(const std::wstring& pattern);
 void Free(RawList& list);
 
+// A third pass that fills the records already made, in place: the fill pass
+// without its allocations. Answers the seconds, or a negative number when the
+// folder no longer matches the records.
+double RawRefill(const std::wstring& pattern, RawList& list);
+
+// One GlobalAlloc per record alone, of the sizes the list's records have.
+double AllocationsAlone(const RawList& list);
+
 // A C++ programmer's listing: std::filesystem::directory_iterator, collecting
 // name, directory flag, size, modification time and Win32 attributes into a
 // vector. Answers the seconds it took, not counting the vector's release.

@@ -1,7 +1,7 @@
 // flz-bench: how construction compares with enumerating the folder at all and
 // with a std::filesystem peer, how the date sort compares with std::sort, and
 // how many bytes a list holds per entry.
-//   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N]
+//   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N] [--verbose]
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@ struct Options {
   std::wstring plugin, work, folder;
   std::vector<int> sizes{1000, 10000, 100000};
   int rounds = 0;  // 0: by size
+  bool verbose = false;  // every round's figures too
   bool memoryProbe = false;
 };
 
@@ -44,6 +45,7 @@ bool Parse(int argc, wchar_t** argv, Options* o) {
     else if (a == L"--folder" && more) o->folder = argv[++k];
     else if (a == L"--rounds" && more) o->rounds = std::max(1, _wtoi(argv[++k]));
     else if (a == L"--memory-probe") o->memoryProbe = true;
+    else if (a == L"--verbose") o->verbose = true;
     else if (a == L"--sizes" && more) {
       o->sizes.clear();
       for (const wchar_t* p = argv[++k]; *p;) {
@@ -64,7 +66,7 @@ bool Parse(int argc, wchar_t** argv, Options* o) {
 // Enough rounds that the small folders, which take milliseconds, give steady medians.
 int RoundsFor(int entries, int requested) {
   if (requested > 0) return requested;
-  return entries <= 1000 ? 21 : entries <= 10000 ? 9 : 5;
+  return entries <= 1000 ? 21 : entries <= 10000 ? 11 : 7;
 }
 
 template <typename Body>
@@ -87,6 +89,8 @@ bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResu
   int rawEntries = 0;
   const double raw = Timed([&] { rawEntries = RawCount(pattern); });
   RawList rawList = RawTwoPasses(pattern);
+  const double refill = RawRefill(pattern, rawList);
+  const double allocations = AllocationsAlone(rawList);
 
   Construction c = plugin.construct(folder);
   std::vector<double> dates;
@@ -99,6 +103,9 @@ bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResu
   bool good = true;
   if (rawEntries != r.entries || static_cast<int>(rawList.entries.size()) != r.entries) {
     *error = "the raw passes found " + std::to_string(rawEntries) + " entries";
+    good = false;
+  } else if (refill < 0) {
+    *error = "the folder changed under the raw passes";
     good = false;
   } else if (!c.ok || c.count != r.entries) {
     *error = "the plugin's list has OK " + std::to_string(c.ok) + ", Count " + std::to_string(c.count);
@@ -132,6 +139,8 @@ bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResu
   r.rawTwoPasses.push_back(rawList.countSeconds + rawList.arraySeconds + rawList.fillSeconds);
   r.rawCount.push_back(rawList.countSeconds);
   r.rawFill.push_back(rawList.fillSeconds);
+  r.rawRefill.push_back(refill);
+  r.allocations.push_back(allocations);
   r.construct.push_back(c.seconds);
   r.constructCount.push_back(c.countSeconds);
   r.constructFill.push_back(c.fillSeconds);
@@ -204,6 +213,7 @@ int Run(const Options& o) {
   }
   const std::string audit = plugin.audit();
   if (!audit.empty()) std::printf("the emulator saw faults or references still held:\n%s", audit.c_str());
+  if (o.verbose) PrintRounds(results);
   PrintReport(results, fixed);
   return audit.empty() ? 0 : 1;
 }
@@ -214,7 +224,7 @@ int Run(const Options& o) {
 int wmain(int argc, wchar_t** argv) {
   bench::Options o;
   if (!bench::Parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N]\n");
+    std::fprintf(stderr, "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N] [--verbose]\n");
     return 64;
   }
   if (o.memoryProbe) return bench::RunMemoryProbe(o.plugin, o.folder);

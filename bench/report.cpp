@@ -42,6 +42,17 @@ double RatioMedian(const std::vector<double>& numerator, const std::vector<doubl
   return Median(ratios);
 }
 
+void PrintRounds(const std::vector<SizeResult>& sizes) {
+  for (const SizeResult& s : sizes) {
+    std::printf("\n%d entries, ms per round: raw, raw two passes, construction (count, fill), sort, std::sort\n",
+                s.entries);
+    for (size_t k = 0; k < s.raw.size(); ++k)
+      std::printf("  %9.2f %9.2f %9.2f (%.2f, %.2f) %8.2f %8.2f\n", s.raw[k] * 1e3, s.rawTwoPasses[k] * 1e3,
+                  s.construct[k] * 1e3, s.constructCount[k] * 1e3, s.constructFill[k] * 1e3, s.sort[k] * 1e3,
+                  s.stdSort[k] * 1e3);
+  }
+}
+
 void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) {
   if (sizes.empty()) return;
   std::printf("\nTimes: median ms over the rounds after one warm-up (us per entry in brackets).\n");
@@ -55,6 +66,8 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
   time("raw two passes, one block per entry", &SizeResult::rawTwoPasses);
   time("  count pass", &SizeResult::rawCount);
   time("  fill pass, allocating", &SizeResult::rawFill);
+  time("  fill pass into the records made", &SizeResult::rawRefill);
+  time("  GlobalAlloc alone, one per record", &SizeResult::allocations);
   time("plugin: construction", &SizeResult::construct);
   time("  count enumeration", &SizeResult::constructCount);
   time("  fill enumeration", &SizeResult::constructFill);
@@ -87,21 +100,31 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
   ratio("count enumeration/raw", &SizeResult::constructCount, &SizeResult::raw);
   ratio("fill enumeration/raw", &SizeResult::constructFill, &SizeResult::raw);
   ratio("raw fill pass/raw", &SizeResult::rawFill, &SizeResult::raw);
+  ratio("raw fill pass without allocating/raw", &SizeResult::rawRefill, &SizeResult::raw);
   ratio("peer/construct", &SizeResult::peer, &SizeResult::construct);
   ratio("peer without attributes/construct", &SizeResult::peerWithoutAttributes, &SizeResult::construct);
   ratio("sort/std::sort", &SizeResult::sort, &SizeResult::stdSort);
 
-  std::printf("\nFixed costs (empty folder): raw count pass %.1f us, construction %.1f us; "
-              "one emulated method call %.2f us.\n",
-              fixed.rawEmpty * 1e6, fixed.constructEmpty * 1e6, fixed.emptyCall * 1e6);
+  std::printf("\nFixed costs (empty folder): raw count pass %.1f us, construction %.1f us, so %.1f us of "
+              "host calls and dispatch per construction; one emulated method call %.2f us.\n",
+              fixed.rawEmpty * 1e6, fixed.constructEmpty * 1e6, (fixed.constructEmpty - 2 * fixed.rawEmpty) * 1e6,
+              fixed.emptyCall * 1e6);
   for (const SizeResult& s : sizes)
     if (!s.memory.measured) std::printf("memory at %d: %s\n", s.entries, s.memory.error.c_str());
     else if (&s == &sizes.back()) std::printf("memory counter: %s\n", s.memory.counter.c_str());
 
   const SizeResult& last = sizes.back();
+  const double constructRaw = RatioMedian(last.construct, last.raw);
+  const double peerConstruct = RatioMedian(last.peer, last.construct);
+  const double sortStd = RatioMedian(last.sort, last.stdSort);
+  const double bytes = last.memory.measured ? last.memory.growthPerEntry : -1.0;
+  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  std::printf("targets at %d entries: construct/raw <= 2.1 %s, peer/construct >= 2.5 %s, "
+              "sort/std::sort <= 1.5 %s, bytes/entry <= 192 %s\n",
+              last.entries, verdict(constructRaw <= 2.1), verdict(peerConstruct >= 2.5), verdict(sortStd <= 1.5),
+              verdict(bytes >= 0 && bytes <= 192));
   std::printf("bench %d: construct/raw %.2f, peer/construct %.2f, sort/std::sort %.2f, bytes/entry %.0f\n",
-              last.entries, RatioMedian(last.construct, last.raw), RatioMedian(last.peer, last.construct),
-              RatioMedian(last.sort, last.stdSort), last.memory.measured ? last.memory.growthPerEntry : -1.0);
+              last.entries, constructRaw, peerConstruct, sortStd, bytes);
 }
 
 }  // namespace bench

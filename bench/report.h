@@ -13,7 +13,7 @@ struct SizeResult {
   int entries = 0;
   int rounds = 0;
   std::vector<double> raw;
-  std::vector<double> rawTwoPasses, rawCount, rawFill;
+  std::vector<double> rawTwoPasses, rawCount, rawFill, rawRefill, allocations;
   std::vector<double> construct, constructCount, constructFill;
   std::vector<double> read, sort, stdSort, peer, peerWithoutAttributes;
   MemoryFigures memory;
@@ -24,6 +24,9 @@ struct FixedCosts {
 };
 
 void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed);
+
+// The main figures of every round, in ms, to show how much they scatter.
+void PrintRounds(const std::vector<SizeResult>& sizes);
 
 // Medians of the per-round ratios: each pairs figures taken moments apart.
 double RatioMedian(const std::vector<double>& numerator, const std::vector<double>& denominator);
