@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "baselines.h"
+#include "folders.h"
 #include "plugin_runs.h"
 
 namespace bench {
@@ -46,13 +48,16 @@ int RunMemoryProbe(const std::wstring& dll, const std::wstring& folder) {
   }
   const char* counter = "";
   const int64_t start = PrivateBytes(&counter);
+  RawCount(PatternOf(folder));
+  const int64_t enumerated = PrivateBytes(&counter);
   Construction first = plugin.construct(folder);
   const int64_t between = PrivateBytes(&counter);
   Construction second = plugin.construct(folder);
   const int64_t end = PrivateBytes(&counter);
-  const double requested = plugin.requestedBytes(second.list);
-  std::printf("memory %lld %lld %d %.0f %s\n", static_cast<long long>(between - start),
-              static_cast<long long>(end - between), second.count, requested, counter);
+  const double requested = plugin.requestedBytes(first.list);
+  std::printf("memory %lld %lld %lld %d %.0f %s\n", static_cast<long long>(enumerated - start),
+              static_cast<long long>(between - enumerated), static_cast<long long>(end - between), first.count,
+              requested, counter);
   plugin.release(first.list);
   plugin.release(second.list);
   return 0;
@@ -95,16 +100,17 @@ MemoryFigures ProbeMemory(const std::wstring& dll, const std::wstring& folder) {
 
   std::istringstream in(out);
   std::string word;
-  long long firstGrowth = 0, growth = 0;
+  long long enumeration = 0, growth = 0, second = 0;
   double requested = 0;
-  if (!(in >> word) || word != "memory" || !(in >> firstGrowth >> growth >> f.count >> requested >> f.counter) ||
-      f.count <= 0) {
+  if (!(in >> word) || word != "memory" ||
+      !(in >> enumeration >> growth >> second >> f.count >> requested >> f.counter) || f.count <= 0) {
     f.error = out.empty() ? "the probe printed nothing" : out;
     return f;
   }
   f.measured = true;
-  f.firstGrowthPerEntry = static_cast<double>(firstGrowth) / f.count;
+  f.enumerationPerEntry = static_cast<double>(enumeration) / f.count;
   f.growthPerEntry = static_cast<double>(growth) / f.count;
+  f.secondGrowthPerEntry = static_cast<double>(second) / f.count;
   f.requestedPerEntry = requested / f.count;
   return f;
 }

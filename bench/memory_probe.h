@@ -7,15 +7,17 @@
 
 namespace bench {
 
-// The probe constructs two lists of the folder and keeps both. The first
-// construction also pays the memory that Wine keeps for the rest of the process
-// once it has enumerated a folder, which no list holds; the second, made while
-// the first still holds its blocks, is what one list holds.
+// Once a process has enumerated a folder, Wine keeps memory of its own for the
+// rest of the process, which later
+// enumerations reuse and no list holds. The probe therefore first enumerates
+// the folder once, then constructs two lists and keeps both: the growth across
+// either is what one list holds.
 struct MemoryFigures {
   bool measured = false;
-  double firstGrowthPerEntry = 0;  // growth of the private memory / Count
-  double growthPerEntry = 0;       // the same, second construction
-  double requestedPerEntry = 0;    // the list's blocks as requested / Count
+  double enumerationPerEntry = 0;   // growth of the private memory across the raw pass / Count
+  double growthPerEntry = 0;        // the same across the first construction
+  double secondGrowthPerEntry = 0;  // across the second, the first list still held
+  double requestedPerEntry = 0;     // the first list's blocks as requested / Count
   int count = 0;
   std::string counter;  // which counter gave the growth
   std::string error;

@@ -82,15 +82,15 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
   time("std::sort, same dates and order", &SizeResult::stdSort);
   time("peer: directory_iterator", &SizeResult::peer);
   time("peer without GetFileAttributesW", &SizeResult::peerWithoutAttributes);
-  Row("memory: bytes/entry, first list", sizes, [](const SizeResult& s) {
-    return s.memory.measured ? Ratio(s.memory.firstGrowthPerEntry) : std::string("-");
-  });
-  Row("memory: bytes/entry, a list (second)", sizes, [](const SizeResult& s) {
-    return s.memory.measured ? Ratio(s.memory.growthPerEntry) : std::string("-");
-  });
-  Row("memory: bytes/entry, blocks as requested", sizes, [](const SizeResult& s) {
-    return s.memory.measured ? Ratio(s.memory.requestedPerEntry) : std::string("-");
-  });
+  auto memory = [&](const char* label, double MemoryFigures::*figure) {
+    Row(label, sizes, [figure](const SizeResult& s) {
+      return s.memory.measured ? Ratio(s.memory.*figure) : std::string("-");
+    });
+  };
+  memory("memory: bytes/entry Wine keeps, raw pass", &MemoryFigures::enumerationPerEntry);
+  memory("memory: bytes/entry, a list", &MemoryFigures::growthPerEntry);
+  memory("memory: bytes/entry, a second list", &MemoryFigures::secondGrowthPerEntry);
+  memory("memory: bytes/entry, blocks as requested", &MemoryFigures::requestedPerEntry);
   auto ratio = [&](const char* label, std::vector<double> SizeResult::*a, std::vector<double> SizeResult::*b) {
     Row(label, sizes, [a, b](const SizeResult& s) { return Ratio(RatioMedian(s.*a, s.*b)); });
   };
