@@ -8,10 +8,9 @@
 namespace bench {
 
 // Once a process has enumerated a folder, Wine keeps memory of its own for the
-// rest of the process, which later
-// enumerations reuse and no list holds. The probe therefore first enumerates
-// the folder once, then constructs two lists and keeps both: the growth across
-// either is what one list holds.
+// rest of the process, which later enumerations reuse and no list holds. The
+// probe therefore enumerates the folder once first, then constructs two lists
+// and keeps both: the growth across either is what one list holds.
 struct MemoryFigures {
   bool measured = false;
   double enumerationPerEntry = 0;   // growth of the private memory across the raw pass / Count
