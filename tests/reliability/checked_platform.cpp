@@ -1,0 +1,377 @@
+// The platform layer of the checking test build. Every block carries guard
+// bytes on both sides and is known by its address, so that an overrun, a double
+// free or a free of a foreign block is recorded instead of corrupting the heap;
+// allocations and find functions fail on request. Nothing here may crash or
+// throw: a fault is counted in the control block and the call goes on.
+#include <cstdio>
+#include <cstring>
+
+#include "fault_control.h"
+#include "platform.h"
+
+namespace {
+
+using faults::FaultControl;
+
+FaultControl g_control;
+
+// ---- fault records -------------------------------------------------------
+
+void noteFault(int32_t& counter, const char* what, const void* block) {
+  ++counter;
+  if (g_control.firstFault[0] == 0)
+    std::snprintf(g_control.firstFault, sizeof g_control.firstFault, "%s (block %p, allocation %d)", what, block,
+                  static_cast<int>(g_control.allocations));
+}
+
+// ---- the set of blocks handed out ------------------------------------------
+// Open addressing on the block's address, so that any pointer can be looked up
+// without reading the memory it points to.
+
+struct PointerSet {
+  uintptr_t* slots = nullptr;
+  uint32_t capacity = 0;  // a power of two
+  uint32_t size = 0;
+};
+
+PointerSet g_blocks;
+
+uint32_t slotOf(uintptr_t p, uint32_t capacity) {
+  return static_cast<uint32_t>((p >> 3) * 2654435761u) & (capacity - 1);
+}
+
+bool contains(uintptr_t p) {
+  if (!g_blocks.slots) return false;
+  for (uint32_t i = slotOf(p, g_blocks.capacity);; i = (i + 1) & (g_blocks.capacity - 1)) {
+    if (g_blocks.slots[i] == p) return true;
+    if (g_blocks.slots[i] == 0) return false;
+  }
+}
+
+void placeIn(uintptr_t* slots, uint32_t capacity, uintptr_t p) {
+  uint32_t i = slotOf(p, capacity);
+  while (slots[i] != 0) i = (i + 1) & (capacity - 1);
+  slots[i] = p;
+}
+
+bool insert(uintptr_t p) {
+  if ((g_blocks.size + 1) * 2 > g_blocks.capacity) {
+    const uint32_t capacity = g_blocks.capacity ? g_blocks.capacity * 2 : 1024;
+    auto* slots = static_cast<uintptr_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, capacity * sizeof(uintptr_t)));
+    if (!slots) return false;
+    for (uint32_t i = 0; i < g_blocks.capacity; ++i)
+      if (g_blocks.slots[i]) placeIn(slots, capacity, g_blocks.slots[i]);
+    if (g_blocks.slots) ::HeapFree(::GetProcessHeap(), 0, g_blocks.slots);
+    g_blocks.slots = slots;
+    g_blocks.capacity = capacity;
+  }
+  placeIn(g_blocks.slots, g_blocks.capacity, p);
+  ++g_blocks.size;
+  return true;
+}
+
+// Linear probing keeps no tombstones: the entries after the hole move back.
+void erase(uintptr_t p) {
+  const uint32_t mask = g_blocks.capacity - 1;
+  uint32_t hole = slotOf(p, g_blocks.capacity);
+  while (g_blocks.slots[hole] != p) hole = (hole + 1) & mask;
+  g_blocks.slots[hole] = 0;
+  --g_blocks.size;
+  for (uint32_t i = (hole + 1) & mask; g_blocks.slots[i] != 0; i = (i + 1) & mask) {
+    const uint32_t home = slotOf(g_blocks.slots[i], g_blocks.capacity);
+    // Move the entry back when its home does not lie cyclically in (hole, i].
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      g_blocks.slots[hole] = g_blocks.slots[i];
+      g_blocks.slots[i] = 0;
+      hole = i;
+    }
+  }
+}
+
+// ---- guarded blocks -------------------------------------------------------
+
+constexpr uint32_t kLive = 0x4556494C;
+constexpr uint32_t kFreed = 0x45455246;
+constexpr size_t kGuardBytes = 16;
+constexpr uint8_t kFrontGuard = 0xF1;
+constexpr uint8_t kBackGuard = 0xF2;
+constexpr uint8_t kFreedFill = 0xDD;
+constexpr uint8_t kHeapFill = 0xCD;  // the heap promises no zeros; neither do we
+
+struct Header {
+  uint32_t state;
+  uint32_t bytes;
+  int32_t kind;
+  uint32_t serial;
+  uint32_t guardReported;
+  uint32_t unused[3];
+};
+static_assert(sizeof(Header) == 32, "keeps the caller's block 16-byte aligned");
+
+constexpr size_t kFront = sizeof(Header) + kGuardBytes;
+
+uint8_t* userOf(Header* h) { return reinterpret_cast<uint8_t*>(h) + kFront; }
+Header* headerOf(void* user) { return reinterpret_cast<Header*>(static_cast<uint8_t*>(user) - kFront); }
+
+bool guardsIntact(Header* h) {
+  const uint8_t* user = userOf(h);
+  for (size_t i = 1; i <= kGuardBytes; ++i)
+    if (user[-static_cast<ptrdiff_t>(i)] != kFrontGuard) return false;
+  for (size_t i = 0; i < kGuardBytes; ++i)
+    if (user[h->bytes + i] != kBackGuard) return false;
+  return true;
+}
+
+void checkGuards(Header* h) {
+  if (h->guardReported || guardsIntact(h)) return;
+  h->guardReported = 1;
+  noteFault(g_control.brokenGuards, h->kind == faults::kHeapBlock ? "broken guard of a heap block"
+                                                                  : "broken guard of a global block",
+            userOf(h));
+}
+
+// Freed blocks stay mapped, poisoned, for a while: a second free of them is
+// recognised, and a read of them gives garbage rather than the old data.
+constexpr uint32_t kQuarantine = 4096;
+uintptr_t g_quarantine[kQuarantine];
+uint32_t g_quarantineNext = 0;
+
+void quarantine(Header* h) {
+  uintptr_t& slot = g_quarantine[g_quarantineNext];
+  g_quarantineNext = (g_quarantineNext + 1) % kQuarantine;
+  if (slot) {
+    erase(reinterpret_cast<uintptr_t>(userOf(reinterpret_cast<Header*>(slot))));
+    ::GlobalFree(reinterpret_cast<HGLOBAL>(slot));
+  }
+  slot = reinterpret_cast<uintptr_t>(h);
+}
+
+bool failsNow(int32_t kind, size_t bytes) {
+  const int32_t n = ++g_control.allocations;
+  const bool fail = g_control.failAt > 0 && (n == g_control.failAt || (g_control.failFromThenOn && n > g_control.failAt));
+  if (n <= FaultControl::kLogSize)
+    g_control.log[n - 1] = {kind, static_cast<uint32_t>(bytes), g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls,
+                            g_control.openSearches, fail};
+  if (fail) ++g_control.failedAllocations;
+  return fail;
+}
+
+void* allocateGuarded(int32_t kind, size_t bytes) {
+  if (failsNow(kind, bytes)) return nullptr;
+  const size_t total = kFront + bytes + kGuardBytes;
+  Header* h = kind == faults::kGlobalBlock
+                  ? static_cast<Header*>(::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, total))
+                  : static_cast<Header*>(::HeapAlloc(::GetProcessHeap(), 0, total));
+  if (!h) return nullptr;
+  uint8_t* user = userOf(h);
+  if (!insert(reinterpret_cast<uintptr_t>(user))) {
+    if (kind == faults::kGlobalBlock) ::GlobalFree(h); else ::HeapFree(::GetProcessHeap(), 0, h);
+    return nullptr;
+  }
+  *h = Header{kLive, static_cast<uint32_t>(bytes), kind, static_cast<uint32_t>(g_control.allocations), 0, {}};
+  std::memset(user - kGuardBytes, kFrontGuard, kGuardBytes);
+  std::memset(user + bytes, kBackGuard, kGuardBytes);
+  if (kind == faults::kGlobalBlock) {
+    for (size_t i = 0; i < bytes; ++i)
+      if (user[i] != 0) {
+        noteFault(g_control.notZeroFilled, "a global block did not arrive zero-filled", user);
+        std::memset(user, 0, bytes);
+        break;
+      }
+    ++g_control.liveBlocks;
+    g_control.liveBytes += bytes;
+    if (g_control.liveBlocks > g_control.peakLiveBlocks) g_control.peakLiveBlocks = g_control.liveBlocks;
+  } else {
+    std::memset(user, kHeapFill, bytes);
+    ++g_control.liveHeapBlocks;
+    g_control.liveHeapBytes += bytes;
+  }
+  return user;
+}
+
+void freeGuarded(void* block) {
+  if (!block) return;
+  if (!contains(reinterpret_cast<uintptr_t>(block))) {
+    noteFault(g_control.unknownFrees, "free of a block this layer never handed out", block);
+    return;
+  }
+  Header* h = headerOf(block);
+  if (h->kind != faults::kGlobalBlock) {
+    noteFault(g_control.unknownFrees, "global free of a heap block", block);
+    return;
+  }
+  if (h->state == kFreed) {
+    noteFault(g_control.doubleFrees, "second free of a block", block);
+    return;
+  }
+  checkGuards(h);
+  h->state = kFreed;
+  --g_control.liveBlocks;
+  g_control.liveBytes -= h->bytes;
+  std::memset(block, kFreedFill, h->bytes);
+  quarantine(h);
+}
+
+int32_t checkLiveBlocks() {
+  const int32_t before = g_control.brokenGuards;
+  for (uint32_t i = 0; i < g_blocks.capacity; ++i)
+    if (g_blocks.slots[i]) {
+      Header* h = headerOf(reinterpret_cast<void*>(g_blocks.slots[i]));
+      if (h->state == kLive) checkGuards(h);
+    }
+  return g_control.brokenGuards - before;
+}
+
+void* __cdecl testAllocate(size_t bytes) { return allocateGuarded(faults::kGlobalBlock, bytes); }
+void __cdecl testRelease(void* block) { freeGuarded(block); }
+int32_t __cdecl testCheckLiveBlocks() { return checkLiveBlocks(); }
+
+// ---- searches ---------------------------------------------------------------
+
+struct Search {
+  HANDLE handle;
+  int32_t nexts;
+};
+constexpr int kMaxSearches = 64;
+Search g_searches[kMaxSearches];
+
+Search* searchOf(HANDLE handle) {
+  for (Search& s : g_searches)
+    if (s.handle == handle && handle) return &s;
+  return nullptr;
+}
+
+bool validHandle(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+void opened(HANDLE handle) {
+  for (Search& s : g_searches)
+    if (!s.handle) {
+      s = {handle, 0};
+      ++g_control.openSearches;
+      return;
+    }
+  ++g_control.openSearches;  // more searches open at once than any pass needs: still counted
+}
+
+// Runs the test's callback, then answers whether this find-first is to fail.
+bool beforeFindFirst(bool wide) {
+  int32_t& calls = wide ? g_control.wideFindFirstCalls : g_control.ansiFindFirstCalls;
+  ++calls;
+  if (g_control.beforeFindFirst)
+    g_control.beforeFindFirst(g_control.context, g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls, wide);
+  const uint32_t error = wide ? g_control.wideFindError : g_control.ansiFindError;
+  if (error == 0) return false;
+  ::SetLastError(error);
+  return true;
+}
+
+HANDLE afterFindFirst(HANDLE handle) {
+  if (validHandle(handle)) {
+    opened(handle);
+    return handle;
+  }
+  return g_control.failWithNullHandle ? nullptr : handle;
+}
+
+HANDLE failedFindFirst() { return g_control.failWithNullHandle ? nullptr : INVALID_HANDLE_VALUE; }
+
+using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+FindFirstW g_realFindFirstW = nullptr;
+
+HANDLE WINAPI checkedFindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
+  if (beforeFindFirst(true)) return failedFindFirst();
+  return afterFindFirst(g_realFindFirstW(pattern, data));
+}
+
+template <typename Data, typename Next>
+BOOL findNext(HANDLE search, Data* data, Next next) {
+  ++g_control.findNextCalls;
+  Search* s = searchOf(search);
+  if (!s) {
+    noteFault(g_control.badSearchHandles, "find-next on a handle that is not an open search", search);
+    return FALSE;
+  }
+  if (g_control.findNextLimit >= 0 && s->nexts >= g_control.findNextLimit) {
+    ::SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  const BOOL more = next(search, data);
+  if (more) ++s->nexts;
+  return more;
+}
+
+bool namesKernel32(const char* name) {
+  return name && (_stricmp(name, "KERNEL32") == 0 || _stricmp(name, "KERNEL32.DLL") == 0);
+}
+
+}  // namespace
+
+namespace platform {
+
+void* AllocZeroed(std::size_t bytes) { return allocateGuarded(faults::kGlobalBlock, bytes); }
+void Free(void* block) { freeGuarded(block); }
+void* HeapAllocate(std::size_t bytes) { return allocateGuarded(faults::kHeapBlock, bytes); }
+
+HMODULE LoadLibraryA(const char* name) {
+  if (g_control.noKernel32 && namesKernel32(name)) {
+    ::SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return ::LoadLibraryA(name);
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+  const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
+  if (!byName || std::strcmp(name, "FindFirstFileW") != 0) return ::GetProcAddress(module, name);
+  if (g_control.noWideFind) {
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  g_realFindFirstW = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+  if (!g_realFindFirstW) return nullptr;
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&checkedFindFirstFileW));
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+  if (beforeFindFirst(false)) return failedFindFirst();
+  return afterFindFirst(::FindFirstFileA(pattern, data));
+}
+
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return findNext(search, data, ::FindNextFileA); }
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) { return findNext(search, data, ::FindNextFileW); }
+
+BOOL FindClose(HANDLE search) {
+  Search* s = searchOf(search);
+  if (!s) {
+    noteFault(g_control.badSearchHandles, "FindClose of a handle that is not an open search", search);
+    return FALSE;
+  }
+  *s = {nullptr, 0};
+  --g_control.openSearches;
+  return ::FindClose(search);
+}
+
+DWORD GetLastError() { return ::GetLastError(); }
+
+}  // namespace platform
+
+extern "C" __declspec(dllexport) faults::FaultControl* __cdecl FaultControlBlock() {
+  g_control.allocate = testAllocate;
+  g_control.release = testRelease;
+  g_control.checkLiveBlocks = testCheckLiveBlocks;
+  return &g_control;
+}
+
+// At FreeLibrary the blocks still quarantined go back; leaked ones stay, as
+// they would in the host.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason != DLL_PROCESS_DETACH || reserved) return TRUE;
+  for (uintptr_t& slot : g_quarantine)
+    if (slot) {
+      ::GlobalFree(reinterpret_cast<HGLOBAL>(slot));
+      slot = 0;
+    }
+  if (g_blocks.slots) ::HeapFree(::GetProcessHeap(), 0, g_blocks.slots);
+  g_blocks = PointerSet{};
+  return TRUE;
+}

@@ -1,0 +1,80 @@
+// The control block of the checking platform layer, shared by that layer (built
+// into the test-only DLL) and the tests that drive it. The DLL hands it out
+// through its one extra export; unloading the DLL resets it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace faults {
+
+enum AllocationKind : int32_t { kGlobalBlock = 1, kHeapBlock = 2 };
+
+// What the layer saw of one allocation, as the plugin asked for it.
+struct AllocationRecord {
+  int32_t kind;            // AllocationKind
+  uint32_t bytes;          // as asked for, guards not counted
+  int32_t findFirstCalls;  // find-first calls (both kinds) made before it
+  int32_t openSearches;    // search handles open while it was made
+  bool failed;             // made to fail
+};
+
+// Run before each find-first call (1-based over both kinds), before the layer
+// decides whether that call fails: it may change the folder or this block.
+using BeforeFindFirst = void(__cdecl*)(void* context, int32_t call, bool wide);
+
+struct FaultControl {
+  // Allocation failures. Global and heap allocations are numbered together from
+  // 1; the one numbered failAt fails (and with failFromThenOn every later one
+  // too). 0 fails none.
+  int32_t failAt = 0;
+  bool failFromThenOn = false;
+
+  int32_t allocations = 0;  // attempts of both kinds, failed ones included
+  int32_t failedAllocations = 0;
+  int32_t liveBlocks = 0;  // global blocks handed out and not freed
+  uint64_t liveBytes = 0;
+  int32_t peakLiveBlocks = 0;
+  int32_t liveHeapBlocks = 0;  // heap blocks; the plugin never gives them back
+  uint64_t liveHeapBytes = 0;
+  static constexpr int kLogSize = 1024;
+  AllocationRecord log[kLogSize] = {};  // the first kLogSize allocations, in order
+
+  // Faults seen; any of them fails the test that caused it.
+  int32_t brokenGuards = 0;   // found at free, or by checkLiveBlocks
+  int32_t doubleFrees = 0;
+  int32_t unknownFrees = 0;   // a block this layer never handed out as a global block
+  int32_t notZeroFilled = 0;  // a global block that did not arrive zero-filled
+  int32_t badSearchHandles = 0;  // find-next or FindClose on a handle not open
+  char firstFault[240] = {};
+
+  // Find functions.
+  bool noKernel32 = false;       // LoadLibraryA("KERNEL32") answers null
+  bool noWideFind = false;       // GetProcAddress answers null for FindFirstFileW
+  uint32_t wideFindError = 0;    // non-zero: the wide find-first fails with this error
+  uint32_t ansiFindError = 0;    // non-zero: the ANSI find-first fails with this error
+  bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
+  int32_t findNextLimit = -1;    // >= 0: find-next ends each search after that many further entries
+  BeforeFindFirst beforeFindFirst = nullptr;
+  void* context = nullptr;
+
+  int32_t wideFindFirstCalls = 0;
+  int32_t ansiFindFirstCalls = 0;
+  int32_t findNextCalls = 0;
+  int32_t openSearches = 0;
+
+  // The layer's own allocation and free, as the plugin reaches them: lets a
+  // test show that each fault above is caught and recorded.
+  void*(__cdecl* allocate)(size_t bytes) = nullptr;
+  void(__cdecl* release)(void* block) = nullptr;
+  // Checks the guards of every live block, heap blocks included; answers how
+  // many are broken (also counted in brokenGuards).
+  int32_t(__cdecl* checkLiveBlocks)() = nullptr;
+
+  int32_t faults() const { return brokenGuards + doubleFrees + unknownFrees + notZeroFilled + badSearchHandles; }
+};
+
+constexpr char kControlExport[] = "FaultControlBlock";
+using ControlBlockFunction = FaultControl*(__cdecl*)();
+
+}  // namespace faults
