@@ -1,0 +1,405 @@
+// Every allocation of an operation failed in turn (alone, and together with
+// every later one), then every host string conversion in turn: each run loads
+// the DLL afresh, must not crash, must leave no block, search or reference
+// behind, and must give the outcome a failure at that point calls for.
+#include <algorithm>
+
+#include "checked_run.h"
+
+namespace reliability {
+namespace {
+
+using testsupport::ScratchFolder;
+
+enum class Operation { Construct, ConstructFromList, Names, Items, Register };
+
+struct Scenario {
+  const char* label;
+  Operation operation;
+  Scan scan;
+  std::optional<double> hostVersion = 2008.0;
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.label; }
+
+struct Failure {
+  enum What { None, Allocation, Conversion } what = None;
+  int number = 0;  // 1-based, counted from the start of the operation
+  bool fromThenOn = false;
+};
+
+struct Named {
+  std::optional<std::wstring> text;
+  uint32_t tag = 0;
+};
+
+struct Conversion {
+  uint32_t target;
+  int allocationsBefore;  // made by the operation before this conversion
+  int call;               // the per-index call it belongs to, or -1
+};
+
+// What one run of an operation left to see.
+struct Observed {
+  bool registered = false;
+  int32_t heapBlocks = 0;
+  bool ok = false;
+  int32_t count = 0, capacity = 0;
+  bool array = false;
+  std::optional<std::wstring> folder;
+  std::vector<Named> names;  // of the constructed list, or of each Name call
+  std::vector<std::optional<std::wstring>> items;
+  std::vector<std::pair<int, int>> callAllocations;  // per call: allocations before it, and after it
+  std::vector<faults::AllocationRecord> allocations;
+  int findFirstAtStart = 0;
+  std::vector<Conversion> conversions;
+};
+
+class Campaign : public ::testing::TestWithParam<Scenario> {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new ScratchFolder;
+    folder_->file(L"a.txt", 3);
+    folder_->file(L"b.txt");
+    folder_->folder(L"sub");
+    folder_->file(L"sub\\x.txt", 5);
+    folder_->file(L"sub\\y.txt");
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  Observed runOnce(const Failure& failure);
+
+  static ScratchFolder* folder_;
+};
+
+ScratchFolder* Campaign::folder_ = nullptr;
+
+Observed Campaign::runOnce(const Failure& failure) {
+  const Scenario& s = GetParam();
+  Observed seen;
+  CheckedRun run;
+  if (!run.loaded()) return seen;
+  FaultControl& c = run.control();
+  c.noWideFind = s.scan == Scan::Ansi;
+  run.config().version = s.hostVersion;
+
+  int base = 0;
+  int call = -1;
+  auto arm = [&] {
+    base = c.allocations;
+    seen.findFirstAtStart = c.wideFindFirstCalls + c.ansiFindFirstCalls;
+    if (failure.what == Failure::Allocation) {
+      c.failAt = base + failure.number;
+      c.failFromThenOn = failure.fromThenOn;
+    }
+    if (run.registered() || s.operation != Operation::Register) {
+      auto conversions = std::make_shared<int>(0);
+      run.host().config().onHostCall = [&, conversions](const std::string& function) {
+        bool fail = false;
+        if (function == "REALConvertString") {
+          ++*conversions;
+          fail = failure.what == Failure::Conversion && *conversions == failure.number;
+          if (failure.what == Failure::None)
+            seen.conversions.push_back({0, c.allocations - base, call});
+        }
+        run.host().config().conversionsFail = fail;
+      };
+    }
+  };
+  auto disarm = [&] {
+    c.failAt = 0;
+    for (int i = base; i < std::min(c.allocations, FaultControl::kLogSize); ++i) seen.allocations.push_back(c.log[i]);
+    if (!run.registered()) return;
+    run.host().config().onHostCall = nullptr;
+    run.host().config().conversionsFail = false;
+    // The operation's conversions are the last ones in the call log.
+    std::vector<uint32_t> targets;
+    for (const emu::HostCall& hc : run.host().calls())
+      if (hc.name == "REALConvertString") targets.push_back(hc.args[1]);
+    const size_t first = targets.size() - seen.conversions.size();
+    for (size_t k = 0; k < seen.conversions.size(); ++k) seen.conversions[k].target = targets[first + k];
+  };
+
+  if (s.operation == Operation::Register) {
+    arm();
+    run.start(false);
+    disarm();
+    seen.registered = run.registered();
+    seen.heapBlocks = c.liveHeapBlocks;
+    EXPECT_EQ(run.host().callCount("PluginRegisterClass"), seen.registered ? 1 : 0);
+    EXPECT_TRUE(run.finish());
+    return seen;
+  }
+  if (!run.start()) return seen;
+  seen.registered = true;
+  HostObject item = run.folderItem(folder_->path());
+  HostObject setUp = nullptr;
+  std::vector<std::wstring> setUpNames;
+  int32_t sub = -1;
+  if (s.operation != Operation::Construct) {
+    setUp = run.construct({Value::Item(item)});
+    setUpNames = run.names(setUp);
+    EXPECT_EQ(setUpNames.size(), 3u);
+    for (size_t i = 0; i < setUpNames.size(); ++i)
+      if (setUpNames[i] == L"sub") sub = static_cast<int32_t>(i);
+  }
+
+  HostObject made = nullptr;
+  arm();
+  switch (s.operation) {
+    case Operation::Construct: made = run.construct({Value::Item(item)}); break;
+    case Operation::ConstructFromList: made = run.construct({Value::Obj(setUp), Value::Int(sub)}); break;
+    case Operation::Names:
+    case Operation::Items:
+      for (call = 0; call < run.count(setUp); ++call) {
+        const int before = c.allocations - base;
+        if (s.operation == Operation::Names) {
+          Named n;
+          Value v = run.at(setUp, "Name", call);
+          if (v.p) {
+            n.text = textOf(run.host(), v.p);
+            n.tag = run.host().encoding(v.p);
+            run.host().release(v.p);
+          }
+          seen.names.push_back(n);
+        } else {
+          Value v = run.at(setUp, "Item", call);
+          seen.items.push_back(v.p ? run.host().folderPath(v.p) : std::nullopt);
+          if (v.p) run.host().release(v.p);
+        }
+        seen.callAllocations.emplace_back(before, c.allocations - base);
+      }
+      call = -1;
+      break;
+    case Operation::Register: break;
+  }
+  disarm();
+
+  if (made) {
+    seen.ok = run.ok(made);
+    seen.count = run.count(made);
+    seen.capacity = run.capacity(made);
+    seen.array = run.hasEntryArray(made);
+    seen.folder = run.folderPath(made);
+    for (int32_t i = 0; i < seen.count; ++i) {
+      Named n;
+      n.text = run.name(made, i, &n.tag);
+      seen.names.push_back(n);
+    }
+  }
+  if (setUp) {
+    EXPECT_EQ(run.names(setUp), setUpNames) << "the list used by the operation changed";
+  }
+  EXPECT_TRUE(run.finish());
+  return seen;
+}
+
+enum class Role { Entry, ItemBuffer, Array, CountPattern, FillPattern };
+
+const char* roleName(Role r) {
+  switch (r) {
+    case Role::Entry: return "an entry record";
+    case Role::ItemBuffer: return "Item's path buffer";
+    case Role::Array: return "the entry array";
+    case Role::CountPattern: return "the count pass's pattern";
+    case Role::FillPattern: return "the fill pass's pattern";
+  }
+  return "";
+}
+
+// What an allocation of a construction was for, from what the layer saw: entry
+// records are the only blocks taken while a search is open, the count pass's
+// pattern comes before any find-first, and the array is the first block taken
+// after the count pass's enumeration.
+Role roleOf(const Observed& dry, int number, Operation op, int* entryOrdinal) {
+  const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(number - 1)];
+  if (r.openSearches > 0) {
+    *entryOrdinal = 0;
+    for (int i = 0; i < number - 1; ++i) *entryOrdinal += dry.allocations[static_cast<size_t>(i)].openSearches > 0;
+    return Role::Entry;
+  }
+  if (op == Operation::ConstructFromList && number == 1) return Role::ItemBuffer;
+  if (r.findFirstCalls == dry.findFirstAtStart) return Role::CountPattern;
+  const bool firstAfterCount =
+      number == 1 || dry.allocations[static_cast<size_t>(number - 2)].findFirstCalls == dry.findFirstAtStart;
+  return firstAfterCount ? Role::Array : Role::FillPattern;
+}
+
+// The construction's outcome when the allocation of that role fails (and, with
+// fromThenOn, every one after it).
+Observed expectedConstruction(const Observed& dry, Role role, int entry, bool fromThenOn, Scan scan) {
+  Observed e = dry;
+  auto notScanned = [&](int32_t capacity, bool array) {
+    e.ok = false;
+    e.count = 0;
+    e.capacity = capacity;
+    e.array = array;
+    e.names.clear();
+  };
+  switch (role) {
+    case Role::Entry:  // that entry left out, or the entries from it on
+      if (fromThenOn)
+        e.names.resize(static_cast<size_t>(entry));
+      else
+        e.names.erase(e.names.begin() + entry);
+      e.count = static_cast<int32_t>(e.names.size());
+      break;
+    case Role::ItemBuffer:  // no folder item: the list stays as created
+      notScanned(0, false);
+      e.folder.reset();
+      break;
+    case Role::Array: notScanned(dry.capacity, false); break;
+    case Role::CountPattern:  // the ANSI count stands in for the wide one
+      if (fromThenOn || scan == Scan::Ansi) notScanned(0, false);
+      break;
+    case Role::FillPattern:  // the ANSI fill stands in for the wide one
+      if (fromThenOn || scan == Scan::Ansi)
+        notScanned(dry.capacity, true);
+      else
+        for (Named& n : e.names) n.tag = emu::kWindowsLatin1;
+      break;
+  }
+  return e;
+}
+
+std::string describe(const std::optional<std::wstring>& s) { return s ? testsupport::narrow(*s) : "nil"; }
+
+void expectList(const Observed& got, const Observed& want, bool compareTags) {
+  EXPECT_EQ(got.ok, want.ok);
+  EXPECT_EQ(got.count, want.count);
+  EXPECT_EQ(got.capacity, want.capacity);
+  EXPECT_EQ(got.array, want.array);
+  EXPECT_EQ(describe(got.folder), describe(want.folder));
+  ASSERT_EQ(got.names.size(), want.names.size());
+  for (size_t i = 0; i < got.names.size(); ++i) {
+    EXPECT_EQ(describe(got.names[i].text), describe(want.names[i].text)) << "Name(" << i << ")";
+    if (compareTags) {
+      EXPECT_EQ(got.names[i].tag, want.names[i].tag) << "Name(" << i << ")";
+    }
+  }
+}
+
+TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothingBehind) {
+  const Scenario& s = GetParam();
+  const Observed dry = runOnce({});
+  ASSERT_TRUE(dry.registered);
+  const bool construction = s.operation == Operation::Construct || s.operation == Operation::ConstructFromList;
+  if (construction) {
+    ASSERT_TRUE(dry.ok);
+    ASSERT_EQ(dry.count, s.operation == Operation::Construct ? 3 : 2);
+    for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.scan == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+  }
+  if (s.operation == Operation::Register) {
+    EXPECT_EQ(dry.heapBlocks, 1) << "the legacy rows";
+  }
+  const int n = static_cast<int>(dry.allocations.size());
+  ASSERT_LT(n, FaultControl::kLogSize);
+  for (int k = 1; construction && k <= n; ++k) {
+    int entry;
+    if (roleOf(dry, k, s.operation, &entry) == Role::Array) {
+      EXPECT_EQ(dry.allocations[static_cast<size_t>(k - 1)].bytes, (dry.capacity + 10) * sizeof(void*))
+          << "room for capacity + 10 entries";
+    }
+  }
+
+  for (bool fromThenOn : {false, true})
+    for (int k = 1; k <= n; ++k) {
+      const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(k - 1)];
+      int entry = -1;
+      const Role role = construction ? roleOf(dry, k, s.operation, &entry) : Role::Entry;
+      SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(n) +
+                   (r.kind == faults::kHeapBlock ? " (heap, " : " (global, ") + std::to_string(r.bytes) + " bytes" +
+                   (construction ? std::string(", ") + roleName(role) : "") + ")" +
+                   (fromThenOn ? " and every later one" : "") + " failing");
+      const Observed got = runOnce({Failure::Allocation, k, fromThenOn});
+      switch (s.operation) {
+        case Operation::Register:
+          EXPECT_FALSE(got.registered) << "an old host must not get rows it would misread";
+          EXPECT_EQ(got.heapBlocks, 0);
+          break;
+        case Operation::Construct:
+        case Operation::ConstructFromList:
+          expectList(got, expectedConstruction(dry, role, entry, fromThenOn, s.scan), true);
+          break;
+        case Operation::Names:
+        case Operation::Items:
+          for (size_t i = 0; i < dry.callAllocations.size(); ++i) {
+            const auto [before, after] = dry.callAllocations[i];
+            const bool fails = fromThenOn ? after >= k : (before < k && k <= after);
+            if (s.operation == Operation::Names) {
+              ASSERT_EQ(got.names.size(), dry.names.size());
+              EXPECT_EQ(describe(got.names[i].text), fails ? "nil" : describe(dry.names[i].text)) << i;
+            } else {
+              ASSERT_EQ(got.items.size(), dry.items.size());
+              EXPECT_EQ(describe(got.items[i]), fails ? "nil" : describe(dry.items[i])) << "Item(" << i << ")";
+            }
+          }
+          break;
+      }
+    }
+}
+
+// A host that cannot convert one string: the scan goes the ANSI way, a name
+// stays in UTF-16, and only an entry whose folder path could not be had in
+// UTF-16 gets no item.
+using ConversionCampaign = Campaign;
+
+TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt) {
+  const Scenario& s = GetParam();
+  const Observed dry = runOnce({});
+  ASSERT_TRUE(dry.registered);
+  for (size_t k = 1; k <= dry.conversions.size(); ++k) {
+    const Conversion& cv = dry.conversions[k - 1];
+    SCOPED_TRACE("conversion " + std::to_string(k) + " of " + std::to_string(dry.conversions.size()) +
+                 " (to encoding " + std::to_string(cv.target) + ") failing");
+    const Observed got = runOnce({Failure::Conversion, static_cast<int>(k)});
+    const bool itemsFolderPath = cv.target == emu::kUtf16 && (cv.call >= 0 || cv.allocationsBefore == 0);
+    switch (s.operation) {
+      case Operation::Construct: expectList(got, dry, false); break;
+      case Operation::ConstructFromList:
+        expectList(got, itemsFolderPath ? expectedConstruction(dry, Role::ItemBuffer, -1, false, s.scan) : dry,
+                   false);
+        break;
+      case Operation::Names:
+        ASSERT_EQ(got.names.size(), dry.names.size());
+        for (size_t i = 0; i < got.names.size(); ++i)
+          EXPECT_EQ(describe(got.names[i].text), describe(dry.names[i].text)) << "Name(" << i << ")";
+        break;
+      case Operation::Items:
+        ASSERT_EQ(got.items.size(), dry.items.size());
+        for (size_t i = 0; i < got.items.size(); ++i) {
+          const bool nil = itemsFolderPath && cv.call == static_cast<int>(i);
+          EXPECT_EQ(describe(got.items[i]), nil ? "nil" : describe(dry.items[i])) << "Item(" << i << ")";
+        }
+        break;
+      case Operation::Register: break;
+    }
+  }
+}
+
+const Scenario kOperations[] = {
+    {"constructWide", Operation::Construct, Scan::Wide},
+    {"constructAnsi", Operation::Construct, Scan::Ansi},
+    {"nameWide", Operation::Names, Scan::Wide},
+    {"nameAnsi", Operation::Names, Scan::Ansi},
+    {"itemWide", Operation::Items, Scan::Wide},
+    {"itemAnsi", Operation::Items, Scan::Ansi},
+    {"fromListWide", Operation::ConstructFromList, Scan::Wide},
+    {"fromListAnsi", Operation::ConstructFromList, Scan::Ansi},
+};
+const Scenario kRegistrations[] = {
+    {"registerHost5_8", Operation::Register, Scan::Wide, 5.8},
+    {"registerHostWithoutVersion", Operation::Register, Scan::Wide, std::nullopt},
+};
+auto label = [](const auto& p) { return std::string(p.param.label); };
+
+INSTANTIATE_TEST_SUITE_P(Operations, Campaign, ::testing::ValuesIn(kOperations), label);
+INSTANTIATE_TEST_SUITE_P(Registration, Campaign, ::testing::ValuesIn(kRegistrations), label);
+// Registration converts nothing.
+INSTANTIATE_TEST_SUITE_P(Operations, ConversionCampaign, ::testing::ValuesIn(kOperations), label);
+
+}  // namespace
+}  // namespace reliability
