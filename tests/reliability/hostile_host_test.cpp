@@ -1,0 +1,439 @@
+// Hosts that lack functions, find them late, or whose programs write the
+// list's fields between calls. The class must keep answering, with the right
+// value or the empty one, and give back everything it took.
+#include <algorithm>
+#include <climits>
+
+#include "checked_run.h"
+
+namespace reliability {
+namespace {
+
+using testsupport::ScratchFolder;
+
+// How an answer may come out: right, empty, either of them, or anything but a crash.
+enum class Answer { Exact, Nil, Either, Untagged, Any };
+
+struct Expect {
+  Answer scan = Answer::Exact;  // Exact: OK and every entry; Nil: OK 0 and Count 0
+  Answer names = Answer::Exact;
+  Answer items = Answer::Exact;
+  Answer folder = Answer::Exact;  // Exact: Folder is the folder item given
+};
+
+class Workload {
+ public:
+  Workload(CheckedRun& run, const std::wstring& folder, Scan scan) : folder_(folder), run_(run), scan_(scan) {
+    truth_ = listFolder(folder, scan);
+    itemFolder_ = folder;
+  }
+
+  // Items are expected under this folder path from now on (nullopt: nil).
+  void itemsUnder(const std::optional<std::wstring>& folder) { itemFolder_ = folder; }
+
+  const std::vector<FsEntry>& truth() const { return truth_; }
+
+  // Every per-index method at index i: the entry's values (f), or the empty ones.
+  void checkIndex(HostObject l, int32_t i, const FsEntry* f, const Expect& e = {}) {
+    for (const PerIndexMethod& m : kPerIndexMethods) {
+      SCOPED_TRACE(std::string(m.name) + "(" + std::to_string(i) + ")");
+      Value v = run_.at(l, m.name, i);
+      EXPECT_EQ(v.type, m.type);
+      const std::string method = m.name;
+      if (!f || method == "IsBundle" || method == "Type" || method == "Creator" || method == "FSSpec" ||
+          method == "FSRef" || method == "HFSUniStr255" || method == "FinderFlags" ||
+          method == "PhysicalResourceLength" || method == "LogicalResourceLength") {
+        EXPECT_TRUE(isEmpty(run_.host(), v));
+        continue;
+      }
+      const double length = f->directory() ? 0.0 : static_cast<double>(f->size);
+      if (method == "Name" || method == "DisplayName") {
+        checkName(v, *f, e.names);
+      } else if (method == "Item") {
+        checkItem(v, *f, e.items);
+      } else if (method == "Visible") {
+        EXPECT_EQ(v.i, (f->attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
+      } else if (method == "Directory") {
+        EXPECT_EQ(v.i, f->directory() ? 1 : 0);
+      } else if (method == "PhysicalDataLength" || method == "LogicalDataLength") {
+        EXPECT_EQ(v.d, length);
+      } else if (method == "CreationDate") {
+        EXPECT_EQ(v.d, seconds1904(f->created));
+      } else if (method == "ModificationDate") {
+        EXPECT_EQ(v.d, seconds1904(f->written));
+      } else if (method == "WinFileAttributes") {
+        EXPECT_EQ(static_cast<uint32_t>(v.i), f->attributes);
+      }
+    }
+  }
+
+  void checkIndex(HostObject l, int32_t i, bool entry, const Expect& e) {
+    checkIndex(l, i, entry ? &truth_[static_cast<size_t>(i)] : nullptr, e);
+  }
+
+  // One round: a list of the folder, every per-index method at every index,
+  // the list of its sub-folder, both sorts, Close; the lists are released.
+  void round(const Expect& e) {
+    HostObject item = run_.folderItem(folder_);
+    HostObject l = run_.construct({Value::Item(item)});
+    const int32_t n = static_cast<int32_t>(truth_.size());
+    const bool entries = run_.ok(l) && run_.count(l) == n;
+    if (e.scan == Answer::Exact) {
+      EXPECT_TRUE(entries) << "OK " << run_.ok(l) << ", Count " << run_.count(l);
+    }
+    if (e.scan == Answer::Nil) {
+      EXPECT_FALSE(run_.ok(l));
+    }
+    if (!entries) {
+      EXPECT_EQ(run_.count(l), 0);
+    }
+    if (e.folder == Answer::Exact) {
+      EXPECT_EQ(run_.folderOf(l), item);
+    }
+    if (e.folder == Answer::Either) {
+      EXPECT_TRUE(run_.folderOf(l) == item || !run_.folderOf(l));
+    }
+    for (int32_t i : {INT_MIN, -1, 0, 1, 2, 3, n + 10, INT_MAX}) checkIndex(l, i, entries && i >= 0 && i < n, e);
+
+    int32_t sub = -1;
+    for (int32_t i = 0; i < n; ++i)
+      if (truth_[static_cast<size_t>(i)].directory()) sub = i;
+    HostObject fromList = run_.construct({Value::Obj(l), Value::Int(sub)});
+    if (entries && e.items == Answer::Exact) {
+      EXPECT_TRUE(run_.ok(fromList));
+      EXPECT_EQ(run_.count(fromList), 1);
+    }
+    if (!run_.ok(fromList)) {
+      EXPECT_EQ(run_.count(fromList), 0);
+    }
+
+    HostObject blank = run_.construct();
+    for (HostObject x : {l, blank}) {
+      run_.call(x, "SortByModificationDate");
+      run_.call(x, "SortByCreationDate");
+    }
+    if (entries && e.names == Answer::Exact) {
+      std::vector<std::wstring> sorted = run_.names(l), expected;
+      for (const FsEntry& f : truth_) expected.push_back(nameOf(f));
+      std::sort(sorted.begin(), sorted.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(sorted, expected) << "a sort lost or doubled an entry";
+    }
+    run_.call(l, "Close");
+    for (int32_t i : {0, 1, n}) checkIndex(l, i, false, e);
+    for (HostObject x : {fromList, blank, l, item}) run_.drop(x);
+  }
+
+ private:
+  std::wstring nameOf(const FsEntry& f) const {
+    return scan_ == Scan::Wide ? f.wide : testsupport::widen(f.ansi);  // ASCII names only
+  }
+  std::wstring folder_;
+  std::optional<std::wstring> itemFolder_;
+
+  void checkName(const Value& v, const FsEntry& f, Answer a) {
+    emu::Host& host = run_.host();
+    const bool wide = scan_ == Scan::Wide;
+    const std::string exactBytes = wide ? testsupport::narrow(f.wide) : f.ansi;
+    const uint32_t exactTag = wide ? emu::kUtf8 : emu::kWindowsLatin1;
+    const bool exact = v.p && host.bytes(v.p) == exactBytes && host.encoding(v.p) == exactTag;
+    switch (a) {
+      case Answer::Exact: EXPECT_TRUE(exact) << (v.p ? host.bytes(v.p) : "nil"); break;
+      case Answer::Nil: EXPECT_EQ(v.p, nullptr); break;
+      case Answer::Either: EXPECT_TRUE(!v.p || textOf(host, v.p) == nameOf(f)); break;
+      case Answer::Untagged:
+        ASSERT_NE(v.p, nullptr);
+        EXPECT_EQ(host.encoding(v.p), emu::kNoEncoding);
+        break;
+      case Answer::Any: break;
+    }
+    if (v.p) host.release(v.p);
+  }
+
+  void checkItem(const Value& v, const FsEntry& f, Answer a) {
+    emu::Host& host = run_.host();
+    const std::optional<std::wstring> expected =
+        itemFolder_ ? std::optional<std::wstring>(*itemFolder_ + L"\\" + nameOf(f)) : std::nullopt;
+    std::optional<std::wstring> path = v.p ? host.folderPath(v.p) : std::nullopt;
+    switch (a) {
+      case Answer::Exact: EXPECT_EQ(path, expected); break;
+      case Answer::Nil: EXPECT_EQ(v.p, nullptr); break;
+      case Answer::Either: EXPECT_TRUE(!v.p || path == expected); break;
+      case Answer::Untagged:
+      case Answer::Any: break;
+    }
+    if (v.p) host.release(v.p);
+  }
+
+  CheckedRun& run_;
+  Scan scan_;
+  std::vector<FsEntry> truth_;
+};
+
+class HostileHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new ScratchFolder;
+    folder_->file(L"a.txt", 3);
+    folder_->file(L"b.txt");
+    folder_->setAttributes(L"b.txt", FILE_ATTRIBUTE_HIDDEN);
+    folder_->folder(L"sub");
+    folder_->file(L"sub\\x.txt", 7);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static ScratchFolder* folder_;
+};
+
+ScratchFolder* HostileHost::folder_ = nullptr;
+
+struct Missing {
+  const char* label;
+  std::vector<std::string> functions;  // the resolver never knows these
+  bool registered;
+  Expect wide, ansi;  // expectations for the wide scan and for the ANSI one
+  bool noGetFolderItem = false;
+};
+
+void PrintTo(const Missing& m, std::ostream* os) { *os << m.label; }
+
+std::vector<std::string> allBut(const std::string& kept) {
+  std::vector<std::string> out;
+  for (const char* n : emu::kHostFunctionNames)
+    if (kept != n) out.push_back(n);
+  return out;
+}
+
+constexpr Expect kExact{};
+constexpr Expect kNotScanned{Answer::Nil, Answer::Nil, Answer::Nil, Answer::Exact};
+// Without a way to give a reference back the class may decline to take one:
+// any answer may then be empty, but none may be wrong.
+constexpr Expect kMayDecline{Answer::Either, Answer::Either, Answer::Either, Answer::Either};
+constexpr Expect kEarly = kMayDecline;
+
+const Missing kMissing[] = {
+    {"RegisterPluginVersion", {"RegisterPluginVersion"}, true, kExact, kExact},
+    {"PluginRegisterClass", {"PluginRegisterClass"}, false, {}, {}},
+    {"REALGetRBVersion", {"REALGetRBVersion"}, true, kExact, kExact},
+    {"REALBuildString", {"REALBuildString"}, true, {Answer::Exact, Answer::Nil, Answer::Nil}, {Answer::Exact, Answer::Nil, Answer::Exact}},
+    {"REALSetStringEncoding", {"REALSetStringEncoding"}, true, {Answer::Exact, Answer::Untagged, Answer::Any},
+     {Answer::Exact, Answer::Untagged, Answer::Exact}},
+    {"REALConvertString", {"REALConvertString"}, true, kExact, kExact},  // the wide scan cannot run: see effectiveScan
+    {"REALGetFontEncoding", {"REALGetFontEncoding"}, true, kExact, kExact},
+    {"REALUnlockString", {"REALUnlockString"}, true, kMayDecline, kMayDecline},
+    {"REALLockObject", {"REALLockObject"}, true, kMayDecline, kMayDecline},
+    {"REALUnlockObject", {"REALUnlockObject"}, true, kMayDecline, kMayDecline},
+    {"REALpathFromFolderItem", {"REALpathFromFolderItem"}, true, kNotScanned, kNotScanned},
+    {"FolderItemFromPath", {"FolderItemFromPath"}, true, kExact, {Answer::Exact, Answer::Exact, Answer::Nil}},
+    {"REALLoadGlobalMethod", {"REALLoadGlobalMethod"}, true, {Answer::Exact, Answer::Exact, Answer::Nil}, kExact},
+    {"noGetFolderItem", {}, true, {Answer::Exact, Answer::Exact, Answer::Nil}, kExact, true},
+    {"all", allBut(""), false, {}, {}},
+    {"allButPluginRegisterClass", allBut("PluginRegisterClass"), true, kNotScanned, kNotScanned},
+};
+
+class MissingFunctions : public HostileHost, public ::testing::WithParamInterface<Missing> {};
+
+TEST_P(MissingFunctions, TheClassStillAnswersAndGivesBackEverythingItTook) {
+  const Missing& m = GetParam();
+  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
+    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
+    CheckedRun run;
+    ASSERT_TRUE(run.loaded());
+    for (const std::string& f : m.functions) run.config().without(f);
+    run.config().hasGetFolderItem = !m.noGetFolderItem;
+    run.control().noWideFind = scan == Scan::Ansi;
+    if (!run.start(m.registered)) continue;
+    EXPECT_EQ(run.registered(), m.registered);
+    if (m.registered) {
+      const bool noConversion = std::find(m.functions.begin(), m.functions.end(), "REALConvertString") != m.functions.end();
+      const Scan effective = noConversion ? Scan::Ansi : scan;
+      Workload w(run, folder_->path(), effective);
+      w.round(scan == Scan::Wide ? m.wide : m.ansi);
+      w.round(scan == Scan::Wide ? m.wide : m.ansi);
+    }
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, MissingFunctions, ::testing::ValuesIn(kMissing),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+struct Late {
+  const char* function;
+  Expect last;     // what the last round gives once the function was found
+  bool foundOnce;  // the function is asked for at most once in the library's life
+  Expect early = kEarly;  // the rounds before
+};
+
+void PrintTo(const Late& l, std::ostream* os) { *os << l.function; }
+
+const Late kLate[] = {
+    {"REALBuildString", kExact, false},
+    {"REALSetStringEncoding", kExact, false, {Answer::Either, Answer::Any, Answer::Any, Answer::Either}},
+    {"REALConvertString", kExact, false},
+    {"REALGetFontEncoding", kExact, false},
+    {"REALUnlockString", kExact, false},
+    {"REALLockObject", kExact, false},
+    {"REALUnlockObject", kExact, false},
+    {"REALpathFromFolderItem", kExact, false},
+    {"FolderItemFromPath", kExact, false},
+    // Looked up once, by the first Item: a late answer comes too late.
+    {"REALLoadGlobalMethod", {Answer::Exact, Answer::Exact, Answer::Nil}, true},
+};
+
+class LateFunctions : public HostileHost, public ::testing::WithParamInterface<Late> {};
+
+TEST_P(LateFunctions, AFunctionKnownOnlyFromTheSecondLookupIsUsedFromThenOnAndNeverAskedForAgain) {
+  const Late& l = GetParam();
+  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
+    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
+    CheckedRun run;
+    ASSERT_TRUE(run.loaded());
+    run.config().knownFrom[l.function] = 2;
+    run.control().noWideFind = scan == Scan::Ansi;
+    ASSERT_TRUE(run.start());
+    Workload w(run, folder_->path(), scan);
+    w.round(l.early);
+    w.round(l.early);
+    w.round(scan == Scan::Wide || std::string(l.function) != "REALLoadGlobalMethod" ? l.last : kExact);
+    const int asked = run.host().lookupCount(l.function);
+    EXPECT_LE(asked, l.foundOnce ? 1 : 2) << "asked for again after it was found";
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, LateFunctions, ::testing::ValuesIn(kLate),
+                         [](const auto& p) { return std::string(p.param.function); });
+
+// A host program that writes the list's fields between calls. Whatever Count
+// says, an index names an entry only below both Count and the entries recorded;
+// sorts, Close and constructing again stay within the recorded entries too.
+struct Written {
+  const char* label;
+  int32_t count;
+};
+
+void PrintTo(const Written& w, std::ostream* os) { *os << w.label; }
+
+constexpr int32_t kEntries = 6;
+
+class HostWritesCount : public HostileHost, public ::testing::WithParamInterface<Written> {
+ protected:
+  static void SetUpTestSuite() {
+    dated_ = new ScratchFolder;
+    // Names ascending, dates descending: a sort reverses what it covers.
+    for (int k = 0; k < kEntries; ++k) {
+      std::wstring n = L"f" + std::to_wstring(100 + k);
+      dated_->file(n, static_cast<size_t>(k));
+      dated_->setTimes(n, 125911584000000000ULL + static_cast<uint64_t>(kEntries - k) * 10000000ULL);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete dated_;
+    dated_ = nullptr;
+  }
+  static ScratchFolder* dated_;
+};
+
+ScratchFolder* HostWritesCount::dated_ = nullptr;
+
+TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRecordedEntries) {
+  const int32_t written = GetParam().count;
+  const int32_t named = std::clamp(written, 0, kEntries);
+  CheckedRun run;
+  ASSERT_TRUE(run.start());
+  Workload w(run, dated_->path(), Scan::Wide);
+  ASSERT_EQ(w.truth().size(), static_cast<size_t>(kEntries));
+  HostObject item = run.folderItem(dated_->path());
+  HostObject l = run.construct({Value::Item(item)});
+  ASSERT_EQ(run.count(l), kEntries);
+  run.host().setProperty(l, "Count", Value::Int(written));
+
+  std::vector<int32_t> indexes{INT_MIN, -1, 0, 1, kEntries - 1, kEntries, kEntries + 9, kEntries + 10, kEntries + 11,
+                               INT_MAX};
+  if (written > INT_MIN) indexes.push_back(written - 1);
+  indexes.push_back(written);
+  for (int32_t i : indexes) w.checkIndex(l, i, i >= 0 && i < named ? &w.truth()[static_cast<size_t>(i)] : nullptr);
+
+  // The list made from an index: an entry below both bounds is a file, which
+  // gives a list of it that is not OK; an index past the entries gives nothing.
+  for (int32_t i : {named - 1, named}) {
+    if (i < 0 || i >= written) continue;
+    HostObject made = run.construct({Value::Obj(l), Value::Int(i)});
+    EXPECT_FALSE(run.ok(made));
+    EXPECT_EQ(run.count(made), 0);
+    EXPECT_EQ(run.folderPath(made), i < named ? std::optional<std::wstring>(dated_->join(w.truth()[i].wide))
+                                              : std::nullopt)
+        << i;
+  }
+
+  run.call(l, "SortByModificationDate");
+  run.host().setProperty(l, "Count", Value::Int(kEntries));
+  std::vector<std::wstring> expected;
+  for (const FsEntry& f : w.truth()) expected.push_back(f.wide);
+  std::reverse(expected.begin(), expected.begin() + named);
+  EXPECT_EQ(run.names(l), expected) << "the sort covers exactly the entries still named";
+
+  // Constructing again and closing let go of every entry, whatever Count says.
+  run.host().setProperty(l, "Count", Value::Int(written));
+  ASSERT_NO_FATAL_FAILURE(run.constructAgain(l, item));
+  EXPECT_EQ(run.count(l), kEntries);
+  run.host().setProperty(l, "Count", Value::Int(written));
+  run.call(l, "Close");
+  EXPECT_EQ(run.control().liveBlocks, 0) << "Close left entries behind";
+  run.call(l, "SortByCreationDate");
+  run.call(l, "Close");
+  EXPECT_EQ(run.count(l), written);
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, HostWritesCount,
+                         ::testing::Values(Written{"minusOne", -1}, Written{"zero", 0}, Written{"one", 1},
+                                           Written{"intMax", INT_MAX}, Written{"intMin", INT_MIN},
+                                           Written{"asRecorded", kEntries}, Written{"endOfTheArray", kEntries + 10},
+                                           Written{"farPast", kEntries + 100000}),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+// Folder (and OK) written by the host program: Item and the list made from an
+// index follow the folder the field now holds; nothing is released twice.
+TEST_F(HostileHost, ItemFollowsAFolderTheHostProgramWroteAndNothingIsReleasedTwice) {
+  ScratchFolder other;
+  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
+    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
+    CheckedRun run;
+    run.control().noWideFind = scan == Scan::Ansi;
+    ASSERT_TRUE(run.start());
+    Workload w(run, folder_->path(), scan);
+    HostObject l = run.list(folder_->path());
+    ASSERT_TRUE(run.ok(l));
+    const struct {
+      const char* label;
+      std::optional<std::wstring> folder;
+    } cases[] = {{"nil", std::nullopt},
+                 {"another folder", other.path()},
+                 {"a file", folder_->join(L"a.txt")},
+                 {"a missing path", folder_->join(L"missing")},
+                 {"an empty path", L""},
+                 {"the folder again", folder_->path()}};
+    bool okWritten = false;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      run.host().setProperty(l, "Folder", Value::Item(c.folder ? run.folderItem(*c.folder) : nullptr));
+      run.host().setProperty(l, "OK", Value::Bool(okWritten = !okWritten));
+      w.itemsUnder(c.folder && !c.folder->empty() ? c.folder : std::nullopt);
+      for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
+      HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
+      EXPECT_FALSE(run.ok(made));  // a.txt is no folder
+      EXPECT_EQ(run.folderPath(made),
+                c.folder && !c.folder->empty() ? std::optional<std::wstring>(*c.folder + L"\\a.txt") : std::nullopt);
+    }
+    run.call(l, "Close");
+    EXPECT_EQ(run.folderOf(l), nullptr);
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+}  // namespace
+}  // namespace reliability
