@@ -1,0 +1,187 @@
+// The scan against a platform that fails it: find-first errors of either kind,
+// no wide find function, find-next ending early, and a folder that changes
+// between the count pass and the fill pass.
+#include "checked_run.h"
+
+namespace reliability {
+namespace {
+
+using testsupport::ScratchFolder;
+
+std::vector<std::wstring> namesOf(const std::vector<FsEntry>& entries, Scan scan) {
+  std::vector<std::wstring> out;
+  for (const FsEntry& e : entries) out.push_back(scan == Scan::Wide ? e.wide : testsupport::widen(e.ansi));
+  return out;
+}
+
+struct FindFailure {
+  const char* label;
+  bool noKernel32, noWideFind;
+  uint32_t wideError, ansiError;
+  bool nullHandle;
+  // Outcome: OK, and whether the entries are all there (else Count 0), recorded by which scan.
+  bool ok, entries;
+  Scan recordedBy;
+};
+
+void PrintTo(const FindFailure& f, std::ostream* os) { *os << f.label; }
+
+class FindFailures : public ::testing::TestWithParam<FindFailure> {};
+
+TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
+  const FindFailure& p = GetParam();
+  ScratchFolder folder;
+  folder.file(L"a.txt", 1);
+  folder.folder(L"sub");
+  const std::vector<FsEntry> truth = listFolder(folder.path(), p.recordedBy);
+  CheckedRun run;
+  FaultControl& c = run.control();
+  c.noKernel32 = p.noKernel32;
+  c.noWideFind = p.noWideFind;
+  c.wideFindError = p.wideError;
+  c.ansiFindError = p.ansiError;
+  c.failWithNullHandle = p.nullHandle;
+  ASSERT_TRUE(run.start());
+  HostObject item = run.folderItem(folder.path());
+  HostObject l = run.construct({Value::Item(item)});
+  EXPECT_EQ(run.ok(l), p.ok);
+  EXPECT_EQ(run.hasEntryArray(l), p.ok);
+  EXPECT_EQ(run.folderOf(l), item);
+  if (p.entries) {
+    ASSERT_EQ(run.count(l), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+      uint32_t tag = 0;
+      EXPECT_EQ(run.name(l, i, &tag), namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]);
+      EXPECT_EQ(tag, p.recordedBy == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+      EXPECT_EQ(run.itemPath(l, i), folder.join(namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]));
+    }
+  } else {
+    EXPECT_EQ(run.count(l), 0);
+  }
+  const int passes = p.ok ? 2 : 1;  // no fill pass after a failed count
+  const bool wideAvailable = !p.noKernel32 && !p.noWideFind;
+  EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? passes : 0);
+  // The ANSI scan runs only where the wide one could not, or did not succeed.
+  const bool ansiRuns = !wideAvailable || (p.wideError != 0 && p.wideError != ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? passes : 0);
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, FindFailures,
+    ::testing::Values(
+        FindFailure{"noKernel32", true, false, 0, 0, false, true, true, Scan::Ansi},
+        FindFailure{"noFindFirstFileW", false, true, 0, 0, false, true, true, Scan::Ansi},
+        FindFailure{"wideNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, false, true, true, Scan::Ansi},
+        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, true, true, Scan::Ansi},
+        FindFailure{"wideAccessDeniedAsNullHandle", false, false, ERROR_ACCESS_DENIED, 0, true, true, true,
+                    Scan::Ansi},
+        // Nothing found at all, as in an empty drive root: an empty folder, not a failure.
+        FindFailure{"wideFileNotFound", false, false, ERROR_FILE_NOT_FOUND, 0, false, true, false, Scan::Wide},
+        FindFailure{"ansiFileNotFound", false, true, 0, ERROR_FILE_NOT_FOUND, false, true, false, Scan::Ansi},
+        FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Scan::Ansi},
+        FindFailure{"ansiInvalidNameAsNullHandle", false, true, 0, ERROR_INVALID_NAME, true, false, false,
+                    Scan::Ansi},
+        FindFailure{"bothAccessDenied", false, false, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, false, false, false,
+                    Scan::Ansi}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+// Find-next answering 0 early ends that enumeration with what it took so far;
+// a count pass that ends early sizes the list for fewer entries than the fill finds.
+struct EarlyEnd {
+  const char* label;
+  int countLimit, fillLimit;  // find-next calls allowed in each pass, -1 for no limit
+};
+
+void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.label; }
+
+class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<EarlyEnd, Scan>> {};
+
+TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarStayAndTheFillKeepsWithinTheCount) {
+  const auto& [e, scan] = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
+  CheckedRun run;
+  run.control().noWideFind = scan == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+  run.beforeFindFirst([&](int32_t call, bool) { run.control().findNextLimit = call == 1 ? e.countLimit : e.fillLimit; });
+  HostObject l = run.list(folder.path());
+  const size_t counted = listFolder(folder.path(), scan, e.countLimit).size();
+  std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, e.fillLimit), scan);
+  if (filled.size() > counted) filled.resize(counted);
+  EXPECT_TRUE(run.ok(l));
+  EXPECT_EQ(run.capacity(l), static_cast<int32_t>(counted));
+  EXPECT_EQ(run.names(l), filled);
+  for (int32_t i = run.count(l); i < static_cast<int32_t>(counted) + 10; ++i) EXPECT_EQ(run.name(l, i), std::nullopt);
+  run.call(l, "SortByModificationDate");
+  EXPECT_EQ(run.count(l), static_cast<int32_t>(filled.size()));
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, FindNextEndsEarly,
+    ::testing::Combine(::testing::Values(EarlyEnd{"firstEntryOnly", 0, 0}, EarlyEnd{"afterTheDotEntries", 2, 2},
+                                         EarlyEnd{"inBothPasses", 4, 4}, EarlyEnd{"inTheCountPass", 3, -1},
+                                         EarlyEnd{"inTheFillPass", -1, 3}),
+                       ::testing::Values(Scan::Wide, Scan::Ansi)),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).label) + "_" + (std::get<1>(p.param) == Scan::Wide ? "wide" : "ansi");
+    });
+
+// The folder changes right before the fill pass's find-first.
+struct Change {
+  const char* label;
+  Scan count, fill;  // the scan each pass takes
+  std::vector<std::wstring> add, remove;
+};
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.label; }
+
+class FolderChangesBetweenThePasses : public ::testing::TestWithParam<Change> {};
+
+TEST_P(FolderChangesBetweenThePasses, EntriesBeyondTheCountAreLeftOutAndFewerLeaveCountBelowIt) {
+  const Change& p = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
+  CheckedRun run;
+  run.control().noWideFind = p.count == Scan::Ansi && p.fill == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+  run.beforeFindFirst([&](int32_t call, bool wide) {
+    if (call != 2) return;
+    for (const std::wstring& n : p.add) folder.file(n);
+    for (const std::wstring& n : p.remove) DeleteFileW(folder.join(n).c_str());
+    if (p.fill == Scan::Ansi && wide) run.control().wideFindError = ERROR_ACCESS_DENIED;
+  });
+  HostObject l = run.list(folder.path());
+  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.fill), p.fill);
+  if (expected.size() > 4) expected.resize(4);
+  EXPECT_TRUE(run.ok(l));
+  EXPECT_EQ(run.capacity(l), 4);
+  EXPECT_EQ(run.names(l), expected);
+  uint32_t tag = 0;
+  if (!expected.empty()) {
+    run.name(l, 0, &tag);
+    EXPECT_EQ(tag, p.fill == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+  }
+  for (int32_t i = run.count(l); i < 4 + 10; ++i) EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;
+  run.call(l, "SortByCreationDate");
+  EXPECT_EQ(run.count(l), static_cast<int32_t>(expected.size()));
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, FolderChangesBetweenThePasses,
+    ::testing::Values(
+        Change{"ansiMoreEntries", Scan::Ansi, Scan::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
+        Change{"ansiFewerEntries", Scan::Ansi, Scan::Ansi, {}, {L"c2.txt", L"c4.txt"}},
+        Change{"ansiAllGone", Scan::Ansi, Scan::Ansi, {}, {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}},
+        Change{"wideCountAnsiFillMoreEntries", Scan::Wide, Scan::Ansi, {L"a0.txt", L"b0.txt"}, {}},
+        Change{"wideCountAnsiFillFewerEntries", Scan::Wide, Scan::Ansi, {}, {L"c1.txt"}},
+        Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide,
+               {L"a00", L"a01", L"a02", L"a03", L"a04", L"a05", L"a06", L"a07", L"a08", L"a09", L"a10", L"a11",
+                L"a12", L"a13", L"a14"},
+               {}}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+}  // namespace
+}  // namespace reliability
