@@ -1,0 +1,379 @@
+// Random sequences of constructors, Close, sorts, field writes and accessors on
+// a few lists, under random host and platform deficiencies, checked step by step
+// against a small model of what the lists must hold. Each seed is one fresh load;
+// a failure names its seed and step, and FLZ_RANDOM_SEED=<seed> replays it alone.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+#include "checked_run.h"
+
+namespace reliability {
+namespace {
+
+using testsupport::ScratchFolder;
+
+constexpr int kLists = 4;
+
+// The host program's view of one entry, as the model expects it.
+struct ModelEntry {
+  FsEntry fs;
+  bool wide;
+  std::wstring text;  // the name as the host decodes it
+};
+
+struct ModelList {
+  HostObject object = nullptr;
+  bool ok = false;
+  int32_t count = 0, capacity = 0;
+  bool array = false;
+  std::vector<ModelEntry> entries;  // recorded, in slot order
+  std::optional<std::wstring> folder;  // the path the Folder field names, nullopt for nil
+};
+
+// What the host and the platform lack or do for one seed.
+struct Environment {
+  std::vector<std::string> missing;
+  bool hasGetFolderItem = true;
+  bool noWideFind = false;
+  uint32_t wideFindError = 0;
+  int findNextLimit = -1;
+  uint32_t dataOffset = 12;
+  std::optional<double> version = 2008.0;
+
+  bool lacks(const std::string& f) const { return std::find(missing.begin(), missing.end(), f) != missing.end(); }
+  std::string describe() const {
+    std::ostringstream o;
+    o << "missing {";
+    for (const std::string& m : missing) o << " " << m;
+    o << " }, GetFolderItem " << hasGetFolderItem << ", noWideFind " << noWideFind << ", wideFindError "
+      << wideFindError << ", findNextLimit " << findNextLimit << ", dataOffset " << dataOffset << ", version "
+      << (version ? std::to_string(*version) : "none");
+    return o.str();
+  }
+};
+
+std::wstring latin1(const std::string& bytes) { return emu::decode(bytes, emu::kWindowsLatin1).value_or(L"?"); }
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name) {
+  return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+// The order the date sort's own steps give: the model's reference.
+void referenceSort(std::vector<ModelEntry>& a, int first, int last, bool byCreation) {
+  auto key = [&](int k) {
+    const FsEntry& f = a[static_cast<size_t>(k)].fs;
+    return seconds1904(byCreation ? f.created : f.written);
+  };
+  const double p = key((first + last) / 2);
+  int i = first, j = last;
+  while (i <= j) {
+    while (key(i) < p) ++i;
+    while (key(j) > p) --j;
+    if (i <= j) std::swap(a[static_cast<size_t>(i++)], a[static_cast<size_t>(j--)]);
+  }
+  if (first < j) referenceSort(a, first, j, byCreation);
+  if (i < last) referenceSort(a, i, last, byCreation);
+}
+
+class RandomSequences : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new ScratchFolder;
+    const uint64_t t2000 = 125911584000000000ULL, second = 10000000ULL;
+    const struct {
+      const wchar_t* name;
+      size_t bytes;
+      uint64_t time;
+    } files[] = {{L"f1.txt", 10, t2000 + 5 * second},     {L"f2.txt", 0, t2000 + 5 * second},
+                 {L"f3.txt", 3, t2000 + 1 * second},      {L"caf\u00E9.txt", 4, t2000 + 9 * second},
+                 {L"\u65E5\u672C.txt", 2, t2000 + 5 * second}, {L"hidden.txt", 1, t2000 + 2 * second}};
+    for (const auto& f : files) {
+      root_->file(f.name, f.bytes);
+      root_->setTimes(f.name, f.time);
+    }
+    root_->setAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+    root_->folder(L"d1");
+    root_->file(L"d1\\x.txt", 6);
+    root_->file(L"d1\\y.txt");
+    root_->folder(L"d2");
+    root_->setTimes(L"d1", t2000 + 3 * second);
+    root_->setTimes(L"d2", t2000 + 5 * second);
+  }
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
+
+  void runSeed(uint32_t seed, int operations);
+
+  static ScratchFolder* root_;
+};
+
+ScratchFolder* RandomSequences::root_ = nullptr;
+
+class Sequence {
+ public:
+  Sequence(CheckedRun& run, const Environment& env, std::mt19937& rng, const ScratchFolder& root)
+      : run_(run), env_(env), rng_(rng) {
+    for (const std::wstring& p : {root.path(), root.join(L"d1"), root.join(L"d2"), root.join(L"f1.txt"),
+                                  root.join(L"missing")})
+      items_.push_back({run.folderItem(p), p});
+  }
+
+  void step(std::string* what) {
+    const int list = pick(kLists);
+    ModelList& m = lists_[static_cast<size_t>(list)];
+    const int op = pick(100);
+    std::ostringstream o;
+    o << "list " << list << ": ";
+    if (op < 4) {
+      run_.host().config().conversionsFail = conversionsFail_ = !conversionsFail_;
+      o << "conversions now " << (conversionsFail_ ? "fail" : "work");
+    } else if (!m.object || op < 14) {
+      replace(m, o);
+    } else if (op < 20) {
+      const auto& [item, path] = items_[static_cast<size_t>(pick(3))];
+      o << "folder constructor again for " << testsupport::narrow(path);
+      run_.constructAgain(m.object, item);
+      scan(m, path);
+    } else if (op < 26) {
+      o << "Close";
+      run_.call(m.object, "Close");
+      m.entries.clear();
+      m.array = false;
+      m.folder.reset();
+    } else if (op < 32) {
+      const bool byCreation = pick(2);
+      o << (byCreation ? "SortByCreationDate" : "SortByModificationDate");
+      run_.call(m.object, byCreation ? "SortByCreationDate" : "SortByModificationDate");
+      const int n = m.array ? std::min<int64_t>(std::max(m.count, 0), static_cast<int64_t>(m.entries.size())) : 0;
+      if (n > 0) referenceSort(m.entries, 0, n - 1, byCreation);
+    } else if (op < 37) {
+      const int32_t values[] = {-1, 0, INT_MAX, INT_MIN, static_cast<int32_t>(m.entries.size()), pick(20)};
+      m.count = values[pick(6)];
+      o << "Count := " << m.count;
+      run_.host().setProperty(m.object, "Count", Value::Int(m.count));
+    } else if (op < 41) {
+      const int k = pick(static_cast<int>(items_.size()) + 2);
+      HostObject item = k < static_cast<int>(items_.size()) ? items_[static_cast<size_t>(k)].first : nullptr;
+      std::optional<std::wstring> path;
+      if (item) path = items_[static_cast<size_t>(k)].second;
+      if (k == static_cast<int>(items_.size())) {  // a folder item without a path
+        item = emptyPath();
+        path = L"";
+      }
+      o << "Folder := " << (path ? testsupport::narrow(*path) : "nil");
+      run_.host().setProperty(m.object, "Folder", Value::Item(item));
+      m.folder = path;
+    } else if (op < 43) {
+      m.ok = pick(2);
+      o << "OK := " << m.ok;
+      run_.host().setProperty(m.object, "OK", Value::Bool(m.ok));
+    } else if (op < 46) {
+      o << "released";
+      run_.drop(m.object);
+      m = ModelList{};
+    } else {
+      access(m, o);
+    }
+    *what = o.str();
+    if (m.object) checkFields(m);
+  }
+
+ private:
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+
+  HostObject emptyPath() {
+    if (!empty_) empty_ = run_.folderItem(L"");
+    return empty_;
+  }
+
+  // A new object in the slot, by one of the three constructors.
+  void replace(ModelList& m, std::ostringstream& o) {
+    if (m.object) run_.drop(m.object);
+    m = ModelList{};
+    const int how = pick(3);
+    if (how == 0) {
+      o << "new FileListZEK";
+      m.object = run_.construct();
+    } else if (how == 1) {
+      const int k = pick(static_cast<int>(items_.size()) + 1);
+      if (k == static_cast<int>(items_.size())) {
+        o << "new FileListZEK(nil)";
+        m.object = run_.construct({Value::Item(nullptr)});
+      } else {
+        const auto& [item, path] = items_[static_cast<size_t>(k)];
+        o << "new FileListZEK(" << testsupport::narrow(path) << ")";
+        m.object = run_.construct({Value::Item(item)});
+        scan(m, path);
+      }
+    } else {
+      ModelList* other = &lists_[static_cast<size_t>(pick(kLists))];
+      if (other == &m || !other->object) other = nullptr;
+      const int32_t indexes[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, INT_MAX, INT_MIN};
+      const int32_t i = indexes[pick(12)];
+      o << "new FileListZEK(" << (other ? "a list" : "nil") << ", " << i << ")";
+      m.object = run_.construct({Value::Obj(other ? other->object : nullptr), Value::Int(i)});
+      if (other && i >= 0 && i < other->count) {
+        if (std::optional<std::wstring> item = expectedItem(*other, i)) scan(m, *item);
+      }
+    }
+  }
+
+  // The snapshot a folder constructor takes of that path.
+  void scan(ModelList& m, const std::wstring& path) {
+    HostObject object = m.object;
+    m = ModelList{};
+    m.object = object;
+    m.folder = path;
+    if (env_.lacks("REALpathFromFolderItem")) return;
+    const bool wideRuns = !env_.noWideFind && !env_.lacks("REALConvertString") && !conversionsFail_;
+    if (wideRuns && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
+      m.ok = m.array = true;
+      return;
+    }
+    const Scan s = wideRuns && env_.wideFindError == 0 ? Scan::Wide : Scan::Ansi;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    for (const FsEntry& f : listFolder(path, s, env_.findNextLimit))
+      m.entries.push_back({f, s == Scan::Wide, s == Scan::Wide ? f.wide : latin1(f.ansi)});
+    m.ok = m.array = true;
+    m.capacity = m.count = static_cast<int32_t>(m.entries.size());
+  }
+
+  const ModelEntry* entryAt(const ModelList& m, int32_t i) const {
+    if (!m.array || i < 0 || i >= m.count || i >= static_cast<int32_t>(m.entries.size())) return nullptr;
+    return &m.entries[static_cast<size_t>(i)];
+  }
+
+  std::optional<std::wstring> expectedItem(const ModelList& m, int32_t i) const {
+    const ModelEntry* e = entryAt(m, i);
+    if (!e || !m.folder || m.folder->empty() || env_.lacks("REALpathFromFolderItem")) return std::nullopt;
+    if (!e->wide) {
+      if (env_.lacks("FolderItemFromPath")) return std::nullopt;
+      return joined(*m.folder, latin1(e->fs.ansi));
+    }
+    if (env_.lacks("REALConvertString") || conversionsFail_ || env_.lacks("REALBuildString") ||
+        env_.lacks("REALLoadGlobalMethod") || !env_.hasGetFolderItem)
+      return std::nullopt;
+    return joined(*m.folder, e->text);
+  }
+
+  void access(const ModelList& m, std::ostringstream& o) {
+    const int32_t indexes[] = {-1, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, m.count, m.count - 1, INT_MAX, INT_MIN};
+    const int32_t i = indexes[pick(17)];
+    const PerIndexMethod& method = kPerIndexMethods[pick(19)];
+    const std::string name = method.name;
+    o << name << "(" << i << ")";
+    Value v = run_.at(m.object, name, i);
+    const ModelEntry* e = entryAt(m, i);
+    emu::Host& host = run_.host();
+    if (name == "Name" || name == "DisplayName") {
+      const bool nil = !e || env_.lacks("REALBuildString");
+      ASSERT_EQ(v.p == nullptr, nil);
+      if (nil) return;
+      EXPECT_EQ(textOf(host, v.p), e->text);
+      const uint32_t tag = !e->wide ? emu::kWindowsLatin1
+                           : env_.lacks("REALConvertString") || conversionsFail_ ? emu::kUtf16
+                                                                               : emu::kUtf8;
+      EXPECT_EQ(host.encoding(v.p), tag);
+      host.release(v.p);
+    } else if (name == "Item") {
+      std::optional<std::wstring> path = v.p ? host.folderPath(v.p) : std::nullopt;
+      if (v.p) host.release(v.p);
+      EXPECT_EQ(path, expectedItem(m, i));
+    } else if (!e) {
+      EXPECT_TRUE(isEmpty(host, v));
+    } else if (name == "Visible") {
+      EXPECT_EQ(v.i, (e->fs.attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
+    } else if (name == "Directory") {
+      EXPECT_EQ(v.i, e->fs.directory() ? 1 : 0);
+    } else if (name == "PhysicalDataLength" || name == "LogicalDataLength") {
+      EXPECT_EQ(v.d, e->fs.directory() ? 0.0 : static_cast<double>(e->fs.size));
+    } else if (name == "CreationDate") {
+      EXPECT_EQ(v.d, seconds1904(e->fs.created));
+    } else if (name == "ModificationDate") {
+      EXPECT_EQ(v.d, seconds1904(e->fs.written));
+    } else if (name == "WinFileAttributes") {
+      EXPECT_EQ(static_cast<uint32_t>(v.i), e->fs.attributes);
+    } else {
+      EXPECT_TRUE(isEmpty(host, v));  // the classic Mac answers
+    }
+  }
+
+  void checkFields(const ModelList& m) {
+    EXPECT_EQ(run_.ok(m.object), m.ok);
+    EXPECT_EQ(run_.count(m.object), m.count);
+    EXPECT_EQ(run_.hasEntryArray(m.object), m.array);
+    if (m.array) {
+      EXPECT_EQ(run_.capacity(m.object), m.capacity);
+    }
+    std::optional<std::wstring> folder = run_.folderPath(m.object);
+    EXPECT_EQ(folder, m.folder);
+  }
+
+  CheckedRun& run_;
+  const Environment& env_;
+  std::mt19937& rng_;
+  std::vector<std::pair<HostObject, std::wstring>> items_;
+  HostObject empty_ = nullptr;
+  ModelList lists_[kLists];
+  bool conversionsFail_ = false;
+};
+
+void RandomSequences::runSeed(uint32_t seed, int operations) {
+  std::mt19937 rng(seed);
+  auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
+  Environment env;
+  // Functions whose absence the model follows; the reference-counting ones are
+  // the business of the tests of missing functions.
+  for (const char* f : {"REALBuildString", "REALConvertString", "REALpathFromFolderItem", "FolderItemFromPath",
+                        "REALLoadGlobalMethod", "REALGetFontEncoding", "RegisterPluginVersion"})
+    if (chance(12)) env.missing.push_back(f);
+  env.hasGetFolderItem = !chance(15);
+  env.noWideFind = chance(20);
+  env.wideFindError = chance(80) ? 0 : chance(50) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  env.findNextLimit = chance(80) ? -1 : static_cast<int>(rng() % 8);
+  const uint32_t offsets[] = {0, 8, 12, 100};
+  env.dataOffset = offsets[rng() % 4];
+  const std::optional<double> versions[] = {2008.0, 5.8, std::nullopt};
+  env.version = versions[rng() % 3];
+
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (replay alone with FLZ_RANDOM_SEED=" + std::to_string(seed) +
+               "): " + env.describe());
+  CheckedRun run;
+  ASSERT_TRUE(run.loaded());
+  for (const std::string& f : env.missing) run.config().without(f);
+  run.config().hasGetFolderItem = env.hasGetFolderItem;
+  run.config().dataOffset = env.dataOffset;
+  run.config().version = env.version;
+  run.control().noWideFind = env.noWideFind;
+  run.control().wideFindError = env.wideFindError;
+  run.control().findNextLimit = env.findNextLimit;
+  ASSERT_TRUE(run.start());
+  {
+    Sequence sequence(run, env, rng, *root_);
+    for (int k = 0; k < operations && !HasFailure(); ++k) {
+      std::string what;
+      sequence.step(&what);
+      if (HasFailure()) ADD_FAILURE() << "at step " << k << ": " << what;
+    }
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+TEST_F(RandomSequences, MatchTheModelUnderRandomDeficiencies) {
+  int operations = 500;
+  if (const char* n = std::getenv("FLZ_RANDOM_OPS")) operations = std::atoi(n);
+  if (const char* s = std::getenv("FLZ_RANDOM_SEED")) {
+    runSeed(static_cast<uint32_t>(std::strtoul(s, nullptr, 10)), operations);
+    return;
+  }
+  for (uint32_t seed = 1; seed <= 60 && !HasFailure(); ++seed) runSeed(seed, operations);
+}
+
+}  // namespace
+}  // namespace reliability
