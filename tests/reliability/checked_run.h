@@ -26,6 +26,7 @@ using faults::FaultControl;
 
 enum class Scan { Wide, Ansi };
 inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : "ANSI"; }
+inline void PrintTo(Scan s, std::ostream* os) { *os << scanName(s); }
 
 // One folder entry as the find functions of one kind deliver it.
 struct FsEntry {

@@ -1,0 +1,202 @@
+// Scale and awkward folders through the checking build: a folder of 100,000
+// entries, names as long as a file system allows, attributes and sizes through
+// the ANSI scan, a folder of nothing but directories. Every record's guards
+// are checked when it is freed, so a name copied one unit too far shows.
+#include <algorithm>
+#include <chrono>
+
+#include "checked_run.h"
+
+namespace reliability {
+namespace {
+
+using testsupport::ScratchFolder;
+
+constexpr int32_t kScaleEntries = 100000;
+
+std::wstring nameOf(const FsEntry& e, Scan scan) {
+  return scan == Scan::Wide ? e.wide : emu::decode(e.ansi, emu::kWindowsLatin1).value_or(L"?");
+}
+
+class Scale : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
+  const Scan scan = GetParam();
+  const std::wstring folder = testsupport::widen(testsupport::windowsPath(FLZ_SCALE_FOLDER));
+  const std::vector<FsEntry> truth = listFolder(folder, scan);
+  ASSERT_EQ(truth.size(), static_cast<size_t>(kScaleEntries)) << "the fixture did not make the folder";
+  CheckedRun run;
+  run.control().noWideFind = scan == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+
+  const auto start = std::chrono::steady_clock::now();
+  HostObject l = run.list(folder);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), kScaleEntries);
+  EXPECT_EQ(run.control().liveBlocks, kScaleEntries + 1) << "one record per entry, and the array";
+  EXPECT_LT(seconds, 20.0) << "construction of " << kScaleEntries << " entries";
+
+  // Every name in the platform's order; every 1000th entry's item.
+  const uint32_t tag = scan == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1;
+  for (int32_t i = 0; i < kScaleEntries; ++i) {
+    uint32_t got = 0;
+    std::optional<std::wstring> n = run.name(l, i, &got);
+    ASSERT_EQ(n, nameOf(truth[static_cast<size_t>(i)], scan)) << i;
+    ASSERT_EQ(got, tag) << i;
+    if (i % 1000 == 0) {
+      ASSERT_EQ(run.itemPath(l, i), folder + L"\\" + *n) << i;
+    }
+  }
+  EXPECT_EQ(run.name(l, kScaleEntries), std::nullopt);
+
+  // The dates of files made in one go are mostly equal: the sort must keep
+  // every entry once and end in order, without running deep.
+  run.call(l, "SortByModificationDate");
+  std::vector<std::wstring> sorted;
+  double previous = -1e300;
+  for (int32_t i = 0; i < kScaleEntries; ++i) {
+    const double d = run.at(l, "ModificationDate", i).d;
+    ASSERT_GE(d, previous) << i;
+    previous = d;
+    sorted.push_back(run.name(l, i).value_or(L"<nil>"));
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::wstring> expected;
+  for (const FsEntry& e : truth) expected.push_back(nameOf(e, scan));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(sorted == expected) << "the sort lost or doubled entries";
+
+  run.call(l, "Close");
+  EXPECT_EQ(run.control().liveBlocks, 0);
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, Scale, ::testing::Values(Scan::Wide, Scan::Ansi),
+                         [](const auto& p) { return p.param == Scan::Wide ? "wide" : "ansi"; });
+
+// Every field of every entry against what the find functions of that kind report.
+void expectSnapshot(CheckedRun& run, HostObject l, const std::wstring& folder, Scan scan) {
+  const std::vector<FsEntry> truth = listFolder(folder, scan);
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), static_cast<int32_t>(truth.size()));
+  for (int32_t i = 0; i < run.count(l); ++i) {
+    const FsEntry& e = truth[static_cast<size_t>(i)];
+    SCOPED_TRACE(testsupport::narrow(nameOf(e, scan)));
+    Value n = run.at(l, "Name", i);
+    ASSERT_NE(n.p, nullptr);
+    if (scan == Scan::Wide) {
+      EXPECT_EQ(run.host().bytes(n.p), testsupport::narrow(e.wide));
+      EXPECT_EQ(run.host().encoding(n.p), emu::kUtf8);
+    } else {
+      EXPECT_EQ(run.host().bytes(n.p), e.ansi);
+      EXPECT_EQ(run.host().encoding(n.p), emu::kWindowsLatin1);
+    }
+    run.host().release(n.p);
+    EXPECT_EQ(run.itemPath(l, i), folder + L"\\" + nameOf(e, scan));
+    const double length = e.directory() ? 0.0 : static_cast<double>(e.size);
+    EXPECT_EQ(run.at(l, "PhysicalDataLength", i).d, length);
+    EXPECT_EQ(run.at(l, "LogicalDataLength", i).d, length);
+    EXPECT_EQ(static_cast<uint32_t>(run.at(l, "WinFileAttributes", i).i), e.attributes);
+    EXPECT_EQ(run.at(l, "Visible", i).i, (e.attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
+    EXPECT_EQ(run.at(l, "Directory", i).i, e.directory() ? 1 : 0);
+    EXPECT_EQ(run.at(l, "CreationDate", i).d, seconds1904(e.created));
+    EXPECT_EQ(run.at(l, "ModificationDate", i).d, seconds1904(e.written));
+  }
+}
+
+class AwkwardFolders : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(AwkwardFolders, NamesAsLongAsTheFileSystemAllowsFitTheirRecords) {
+  const Scan scan = GetParam();
+  ScratchFolder folder;
+  // 255 units is the longest name; the file system's limit of 255 bytes allows
+  // 63 surrogate pairs, and 127 characters of two bytes.
+  const std::wstring longest(255, L'n');
+  std::wstring pairs;
+  for (int k = 0; k < 63; ++k) pairs += L"\xD83D\xDE00";
+  const std::wstring outside = std::wstring(127, L'\u0436');  // Cyrillic, not in code page 1252
+  const std::wstring inside = std::wstring(127, L'\u00E9');   // in code page 1252, two bytes in UTF-8
+  for (const std::wstring& n : {longest, pairs, outside, inside, std::wstring(L"x")}) folder.file(n, n.size() % 7);
+  folder.folder(std::wstring(254, L'd') + L"D");
+  CheckedRun run;
+  run.control().noWideFind = scan == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  expectSnapshot(run, l, folder.path(), scan);
+  if (scan == Scan::Wide) {
+    std::vector<std::wstring> names = run.names(l);
+    for (const std::wstring& n : {longest, pairs, outside, inside})
+      EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n.size() << " units";
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+TEST_P(AwkwardFolders, HiddenSystemReadOnlyEntriesAndAFiveGibibyteFileReadAsTheFileSystemHoldsThem) {
+  const Scan scan = GetParam();
+  ScratchFolder folder;
+  folder.file(L"hidden.txt", 1);
+  folder.file(L"system.txt", 2);
+  folder.file(L"readonly.txt", 3);
+  folder.file(L"all.txt", 4);
+  folder.file(L".dotfile", 5);
+  folder.folder(L"hiddendir");
+  folder.setAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  folder.setAttributes(L"system.txt", FILE_ATTRIBUTE_SYSTEM);
+  folder.setAttributes(L"readonly.txt", FILE_ATTRIBUTE_READONLY);
+  folder.setAttributes(L"all.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
+  folder.setAttributes(L"hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+  {
+    HANDLE h = CreateFileW(folder.join(L"big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = 5LL << 30;
+    EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+  }
+  CheckedRun run;
+  run.control().noWideFind = scan == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  expectSnapshot(run, l, folder.path(), scan);
+  bool sawBig = false;
+  for (int32_t i = 0; i < run.count(l); ++i)
+    if (run.name(l, i) == L"big.bin") {
+      sawBig = true;
+      EXPECT_EQ(run.at(l, "PhysicalDataLength", i).d, 5368709120.0);
+    }
+  EXPECT_TRUE(sawBig);
+  for (const wchar_t* n : {L"readonly.txt", L"all.txt"}) SetFileAttributesW(folder.join(n).c_str(), 0);
+  EXPECT_TRUE(run.finish());
+}
+
+TEST_P(AwkwardFolders, AFolderOfOnlyDirectoriesKeepsEveryOneButDotAndDotDot) {
+  const Scan scan = GetParam();
+  ScratchFolder folder;
+  // "..a" and ".x" are names like any other; only "." and ".." are no entries.
+  for (const wchar_t* n : {L"..a", L".x", L"a", L"b b", L"c.d.e"}) folder.folder(n);
+  folder.file(L"a\\inner.txt", 9);
+  CheckedRun run;
+  run.control().noWideFind = scan == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  expectSnapshot(run, l, folder.path(), scan);
+  EXPECT_EQ(run.count(l), 5);
+  for (int32_t i = 0; i < run.count(l); ++i) {
+    HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
+    const std::wstring n = *run.name(l, i);
+    SCOPED_TRACE(testsupport::narrow(n));
+    EXPECT_TRUE(run.ok(sub));
+    EXPECT_EQ(run.folderPath(sub), folder.join(n));
+    EXPECT_EQ(run.names(sub), n == L"a" ? std::vector<std::wstring>{L"inner.txt"} : std::vector<std::wstring>{});
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, AwkwardFolders, ::testing::Values(Scan::Wide, Scan::Ansi),
+                         [](const auto& p) { return p.param == Scan::Wide ? "wide" : "ansi"; });
+
+}  // namespace
+}  // namespace reliability
