@@ -61,6 +61,7 @@ class CheckedRun {
   CheckedRun& operator=(const CheckedRun&) = delete;
 
   bool loaded() const { return control_ != nullptr; }
+  HMODULE module() const { return module_; }
   FaultControl& control() { return *control_; }
   emu::Config& config() { return config_; }
 

@@ -408,31 +408,82 @@ TEST_F(HostileHost, ItemFollowsAFolderTheHostProgramWroteAndNothingIsReleasedTwi
     Workload w(run, folder_->path(), scan);
     HostObject l = run.list(folder_->path());
     ASSERT_TRUE(run.ok(l));
+    const std::wstring emptyText(L"\0x", 2);  // a path whose text ends before it starts
     const struct {
       const char* label;
-      std::optional<std::wstring> folder;
-    } cases[] = {{"nil", std::nullopt},
-                 {"another folder", other.path()},
-                 {"a file", folder_->join(L"a.txt")},
-                 {"a missing path", folder_->join(L"missing")},
-                 {"an empty path", L""},
-                 {"the folder again", folder_->path()}};
+      std::optional<std::wstring> folder;  // written into Folder
+      std::optional<std::wstring> named;   // the folder path Item joins the name to, if any
+    } cases[] = {{"nil", std::nullopt, std::nullopt},
+                 {"another folder", other.path(), other.path()},
+                 {"a file", folder_->join(L"a.txt"), folder_->join(L"a.txt")},
+                 {"a missing path", folder_->join(L"missing"), folder_->join(L"missing")},
+                 {"an empty path", L"", std::nullopt},
+                 {"a path empty up to its terminator", emptyText, std::nullopt},
+                 {"the folder again", folder_->path(), folder_->path()}};
     bool okWritten = false;
+    auto check = [&](const std::optional<std::wstring>& named) {
+      w.itemsUnder(named);
+      for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
+      HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
+      EXPECT_FALSE(run.ok(made));  // a.txt is no folder
+      EXPECT_EQ(run.folderPath(made), named ? std::optional<std::wstring>(*named + L"\\a.txt") : std::nullopt);
+    };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.label);
       run.host().setProperty(l, "Folder", Value::Item(c.folder ? run.folderItem(*c.folder) : nullptr));
       run.host().setProperty(l, "OK", Value::Bool(okWritten = !okWritten));
-      w.itemsUnder(c.folder && !c.folder->empty() ? c.folder : std::nullopt);
-      for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
-      HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
-      EXPECT_FALSE(run.ok(made));  // a.txt is no folder
-      EXPECT_EQ(run.folderPath(made),
-                c.folder && !c.folder->empty() ? std::optional<std::wstring>(*c.folder + L"\\a.txt") : std::nullopt);
+      check(c.named);
+    }
+    {
+      SCOPED_TRACE("a host that gives no path for the folder any more");
+      emu::Config& config = run.host().config();
+      const emu::Config saved = config;
+      config.pathEncoding = emu::PathEncoding::System;
+      config.systemEncoding = 0x7777;  // no such encoding: the path cannot be made
+      check(std::nullopt);
+      config.pathEncoding = saved.pathEncoding;
+      config.systemEncoding = saved.systemEncoding;
     }
     run.call(l, "Close");
     EXPECT_EQ(run.folderOf(l), nullptr);
     EXPECT_TRUE(run.finish());
   }
+}
+
+// A folder item with an empty path gives the pattern "\*.*": the root of the
+// current drive is what gets listed. Item then has no folder path to join to.
+TEST_F(HostileHost, AFolderItemWithAnEmptyPathListsTheRootOfTheCurrentDrive) {
+  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
+    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
+    CheckedRun run;
+    run.control().noWideFind = scan == Scan::Ansi;
+    ASSERT_TRUE(run.start());
+    const std::vector<FsEntry> root = listFolder(L"\\", scan);
+    ASSERT_FALSE(root.empty());
+    HostObject l = run.list(L"");
+    EXPECT_TRUE(run.ok(l));
+    ASSERT_EQ(run.count(l), static_cast<int32_t>(root.size()));
+    for (int32_t i = 0; i < run.count(l); ++i) {
+      const FsEntry& e = root[static_cast<size_t>(i)];
+      EXPECT_EQ(run.name(l, i), scan == Scan::Wide ? e.wide : *emu::decode(e.ansi, emu::kWindowsLatin1));
+      EXPECT_EQ(run.itemPath(l, i), std::nullopt);
+    }
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+// A host that hands over no resolver at all: start-up finishes without a call
+// to anything, and nothing is left behind.
+TEST(NullResolver, StartUpFinishesAndNothingIsRegisteredOrLeft) {
+  CheckedRun run;
+  ASSERT_TRUE(run.loaded());
+  using Main = void(__cdecl*)(void*);
+  auto main = reinterpret_cast<Main>(reinterpret_cast<void*>(GetProcAddress(run.module(), "REALPluginMain")));
+  ASSERT_NE(main, nullptr);
+  main(nullptr);
+  EXPECT_EQ(run.control().liveBlocks, 0);
+  EXPECT_LE(run.control().liveHeapBlocks, 1) << "at most the legacy rows";
+  EXPECT_TRUE(run.finish());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The scan against a platform that fails it: find-first errors of either kind,
 // no wide find function, find-next ending early, and a folder that changes
 // between the count pass and the fill pass.
+#include <algorithm>
+
 #include "checked_run.h"
 
 namespace reliability {
@@ -166,6 +168,20 @@ TEST_P(FolderChangesBetweenThePasses, EntriesBeyondTheCountAreLeftOutAndFewerLea
   for (int32_t i = run.count(l); i < 4 + 10; ++i) EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;
   run.call(l, "SortByCreationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(expected.size()));
+
+  // A host program that writes Count up to the capacity: the empty slots stay
+  // no entries, and the sorts do not reach them.
+  run.host().setProperty(l, "Count", Value::Int(4));
+  for (const char* sort : {"SortByModificationDate", "SortByCreationDate"}) run.call(l, sort);
+  std::vector<std::wstring> sorted;
+  for (int32_t i = 0; i < 4; ++i) {
+    std::optional<std::wstring> n = run.name(l, i);
+    EXPECT_EQ(n.has_value(), i < static_cast<int32_t>(expected.size())) << i;
+    if (n) sorted.push_back(*n);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);
   EXPECT_TRUE(run.finish());
 }
 
@@ -182,6 +198,57 @@ INSTANTIATE_TEST_SUITE_P(
                 L"a12", L"a13", L"a14"},
                {}}),
     [](const auto& p) { return std::string(p.param.label); });
+
+// The count pass succeeds and the fill pass cannot enumerate: the list keeps
+// its array but no entry, and is not OK.
+struct FillFails {
+  const char* label;
+  Scan scan;
+  bool folderGone;  // else the host gives no path for the folder any more
+};
+
+void PrintTo(const FillFails& f, std::ostream* os) { *os << f.label; }
+
+class FillPassFails : public ::testing::TestWithParam<FillFails> {};
+
+TEST_P(FillPassFails, TheListHasItsArrayButNoEntryAndIsNotOk) {
+  const FillFails& p = GetParam();
+  ScratchFolder scratch;
+  const std::wstring folder = scratch.folder(L"going");
+  for (const wchar_t* n : {L"going\\a", L"going\\b"}) scratch.file(n);
+  CheckedRun run;
+  run.control().noWideFind = p.scan == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+  // The fill pass asks for the path before its find-first: a path lost at the
+  // count's find-first is lost to the fill, a folder removed at the fill's own.
+  run.beforeFindFirst([&](int32_t call, bool) {
+    if (call != (p.folderGone ? 2 : 1)) return;
+    if (p.folderGone) {
+      for (const wchar_t* n : {L"going\\a", L"going\\b"}) DeleteFileW(scratch.join(n).c_str());
+      RemoveDirectoryW(folder.c_str());
+    } else {
+      run.host().config().pathEncoding = emu::PathEncoding::System;
+      run.host().config().systemEncoding = 0x7777;  // no such encoding: no path can be made
+    }
+  });
+  HostObject item = run.folderItem(folder);
+  HostObject l = run.construct({Value::Item(item)});
+  EXPECT_FALSE(run.ok(l));
+  EXPECT_EQ(run.count(l), 0);
+  EXPECT_EQ(run.capacity(l), 2);
+  EXPECT_TRUE(run.hasEntryArray(l));
+  EXPECT_EQ(run.folderOf(l), item);
+  for (int32_t i : {0, 1, 2}) EXPECT_EQ(run.name(l, i), std::nullopt);
+  run.call(l, "SortByModificationDate");
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, FillPassFails,
+                         ::testing::Values(FillFails{"folderGoneWide", Scan::Wide, true},
+                                           FillFails{"folderGoneAnsi", Scan::Ansi, true},
+                                           FillFails{"noPathWide", Scan::Wide, false},
+                                           FillFails{"noPathAnsi", Scan::Ansi, false}),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 }  // namespace
 }  // namespace reliability
