@@ -45,6 +45,7 @@ HostObject WideItem(HostString path, const wchar_t* name) {
 // The ANSI way: the folder's path as the host gives it, joined as bytes.
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
+  if (folderBytes == 0) return nullptr;
   const size_t nameBytes = std::strlen(name);
   auto* buffer = static_cast<char*>(platform::AllocZeroed(folderBytes + nameBytes + 16));
   if (!buffer) return nullptr;
@@ -57,15 +58,14 @@ HostObject AnsiItem(HostString path, const char* name) {
   return item;
 }
 
-// Without a path for the folder there is no path for the entry either.
+// Without a path for the folder, or with an empty one, there is no path for the
+// entry either: a lone backslash and the name would name another file.
 HostObject ItemOf(const FileListData& list, int32_t index) {
   FileEntry* entry = EntryAt(list, index);
-  if (!entry || !list.folder) return nullptr;
+  if (!entry || !list.folder || !host::CanReleaseStrings()) return nullptr;
   HostString path = host::REALpathFromFolderItem(list.folder);
   if (!path) return nullptr;
-  HostObject item = nullptr;
-  if (host::ByteLengthOf(path) > 0)
-    item = entry->nameIsWide ? WideItem(path, WideNameOf(entry)) : AnsiItem(path, AnsiNameOf(entry));
+  HostObject item = entry->nameIsWide ? WideItem(path, WideNameOf(entry)) : AnsiItem(path, AnsiNameOf(entry));
   host::REALUnlockString(path);
   return item;
 }
@@ -122,13 +122,19 @@ HostObject __cdecl HFSUniStr255(void*, int32_t) { return nullptr; }
 
 void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
   DataOf(self).ok = false;
-  if (!other || index < 0 || index >= DataOf(other).count) {
+  // The item is given back once the new list holds its own lock.
+  if (!other || index < 0 || index >= DataOf(other).count || !host::CanReleaseObjects()) {
     ConstructEmpty(self);
     return;
   }
   HostObject item = ItemOf(DataOf(other), index);
   ConstructFromFolder(self, item);
-  if (item) host::REALUnlockObject(item);
+  if (!item) return;
+  FileListData& list = DataOf(self);
+  if (list.folderUnheld)
+    list.folderUnheld = false;  // a host that cannot lock: the list keeps this reference instead
+  else
+    host::REALUnlockObject(item);
 }
 
 }  // namespace filelist

@@ -21,9 +21,9 @@ void ReleaseEntries(FileListData& list) {
 }
 
 void ReleaseFolder(FileListData& list) {
-  if (!list.folder) return;
-  host::REALUnlockObject(list.folder);
+  if (list.folder && !list.folderUnheld) host::REALUnlockObject(list.folder);
   list.folder = nullptr;
+  list.folderUnheld = false;
 }
 
 // A constructor run again on a list that holds entries lets them go first.
@@ -68,7 +68,8 @@ void __cdecl ConstructFromFolder(void* self, HostObject folder) {
   FileListData& list = DataOf(self);
   Reset(list);
   if (folder) {
-    host::REALLockObject(folder);
+    list.folderUnheld = !host::CanHoldObjects();
+    if (!list.folderUnheld) host::REALLockObject(folder);
     list.folder = folder;
   }
   if (!CountPass(list.capacity, folder)) return;

@@ -99,7 +99,7 @@ void Record(FileListData& list, const WIN32_FIND_DATAA& data) {
 // ANSI one on the path in the system encoding.
 template <typename OnEntry>
 bool Pass(host::HostObject folder, OnEntry&& onEntry) {
-  if (!folder) return false;
+  if (!folder || !host::CanReleaseStrings()) return false;
   host::HostString path = host::REALpathFromFolderItem(folder);
   if (!path) return false;
   bool enumerated = false;

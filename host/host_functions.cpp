@@ -46,6 +46,10 @@ bool LookUp(HostFunction function) { return AddressOf(function) != nullptr; }
 FLZ_HOST_FUNCTIONS(FLZ_DEFINE)
 #undef FLZ_DEFINE
 
+bool CanReleaseStrings() { return LookUp(HostFunction::REALUnlockString); }
+bool CanReleaseObjects() { return LookUp(HostFunction::REALUnlockObject); }
+bool CanHoldObjects() { return LookUp(HostFunction::REALLockObject) && CanReleaseObjects(); }
+
 HostString InSystemEncoding(HostString path) {
   if (!path) return nullptr;
   const uint32_t encoding = REALGetFontEncoding("System");

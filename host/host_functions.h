@@ -23,6 +23,11 @@ bool LookUp(HostFunction function);
 FLZ_HOST_FUNCTIONS(FLZ_DECLARE)
 #undef FLZ_DECLARE
 
+// A reference is taken from the host only when the host can take it back.
+bool CanReleaseStrings();  // REALUnlockString is there
+bool CanReleaseObjects();  // REALUnlockObject is there
+bool CanHoldObjects();     // both REALLockObject and REALUnlockObject are there
+
 // A folder path in the encoding of the host's system font, or the path as it
 // was when the host cannot convert it; takes over the caller's reference.
 HostString InSystemEncoding(HostString path);

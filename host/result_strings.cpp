@@ -18,7 +18,7 @@ HostString BuildUtf16HostString(const wchar_t* text) {
   if (!text) return nullptr;
   const size_t units = std::wcslen(text);
   HostString utf16 = BuildHostString(text, static_cast<int32_t>(2 * units), kEncodingUtf16);
-  if (!utf16) return nullptr;
+  if (!utf16 || !CanReleaseStrings()) return utf16;
   HostString utf8 = REALConvertString(utf16, kEncodingUtf8);
   if (!utf8) return utf16;
   REALUnlockString(utf16);
