@@ -313,6 +313,7 @@ void Free(void* block) { freeGuarded(block); }
 void* HeapAllocate(std::size_t bytes) { return allocateGuarded(faults::kHeapBlock, bytes); }
 
 HMODULE LoadLibraryA(const char* name) {
+  ++g_control.loadLibraryCalls;
   if (g_control.noKernel32 && namesKernel32(name)) {
     ::SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

@@ -58,6 +58,7 @@ struct FaultControl {
   BeforeFindFirst beforeFindFirst = nullptr;
   void* context = nullptr;
 
+  int32_t loadLibraryCalls = 0;
   int32_t wideFindFirstCalls = 0;
   int32_t ansiFindFirstCalls = 0;
   int32_t findNextCalls = 0;

@@ -472,17 +472,20 @@ TEST_F(HostileHost, AFolderItemWithAnEmptyPathListsTheRootOfTheCurrentDrive) {
   }
 }
 
-// A host that hands over no resolver at all: start-up finishes without a call
-// to anything, and nothing is left behind.
-TEST(NullResolver, StartUpFinishesAndNothingIsRegisteredOrLeft) {
+// A host that hands over no resolver at all, and calls the entry point twice:
+// start-up finishes without a call to anything, the wide find function is
+// looked up once per load, and nothing is left behind.
+TEST(NullResolver, StartUpFinishesTwiceAndNothingIsRegisteredOrLeft) {
   CheckedRun run;
   ASSERT_TRUE(run.loaded());
   using Main = void(__cdecl*)(void*);
   auto main = reinterpret_cast<Main>(reinterpret_cast<void*>(GetProcAddress(run.module(), "REALPluginMain")));
   ASSERT_NE(main, nullptr);
   main(nullptr);
+  main(nullptr);
+  EXPECT_EQ(run.control().loadLibraryCalls, 1);
   EXPECT_EQ(run.control().liveBlocks, 0);
-  EXPECT_LE(run.control().liveHeapBlocks, 1) << "at most the legacy rows";
+  EXPECT_LE(run.control().liveHeapBlocks, 2) << "at most the legacy rows of each call";
   EXPECT_TRUE(run.finish());
 }
 
