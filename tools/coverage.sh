@@ -21,7 +21,7 @@ find "$build" -name '*.gcda' -delete
 # wait seconds for it and its services to end. Once the server of earlier runs
 # is gone, one that stays 10 s after its last client spans the gaps between
 # tests and leaves by itself; its services start here, outside any test.
-wineserver -w >/dev/null 2>&1 || true
+timeout 60 wineserver -w >/dev/null 2>&1 || true
 wineserver -p10 >/dev/null 2>&1 || true
 "$root/tools/wine-run" cmd /c exit >/dev/null 2>&1 || true
 status=0
