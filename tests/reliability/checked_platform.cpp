@@ -180,7 +180,6 @@ void* allocateGuarded(int32_t kind, size_t bytes) {
       }
     ++g_control.liveBlocks;
     g_control.liveBytes += bytes;
-    if (g_control.liveBlocks > g_control.peakLiveBlocks) g_control.peakLiveBlocks = g_control.liveBlocks;
   } else {
     std::memset(user, kHeapFill, bytes);
     ++g_control.liveHeapBlocks;
@@ -285,7 +284,6 @@ HANDLE WINAPI checkedFindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* da
 
 template <typename Data, typename Next>
 BOOL findNext(HANDLE search, Data* data, Next next) {
-  ++g_control.findNextCalls;
   Search* s = searchOf(search);
   if (!s) {
     noteFault(g_control.badSearchHandles, "find-next on a handle that is not an open search", search);

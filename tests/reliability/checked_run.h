@@ -95,8 +95,6 @@ class CheckedRun {
 
   // Runs before each find-first call of the plugin (count pass, then fill pass).
   void beforeFindFirst(std::function<void(int32_t call, bool wide)> action);
-  // Allocations made so far, for a dry run.
-  int32_t allocations() { return control().allocations; }
 
   // Releases every handle the test still holds, then checks the run: the
   // emulator holds nothing and saw no fault, the layer saw no fault, no global

@@ -34,7 +34,6 @@ struct FaultControl {
   int32_t failedAllocations = 0;
   int32_t liveBlocks = 0;  // global blocks handed out and not freed
   uint64_t liveBytes = 0;
-  int32_t peakLiveBlocks = 0;
   int32_t liveHeapBlocks = 0;  // heap blocks; the plugin never gives them back
   uint64_t liveHeapBytes = 0;
   static constexpr int kLogSize = 1024;
@@ -61,7 +60,6 @@ struct FaultControl {
   int32_t loadLibraryCalls = 0;
   int32_t wideFindFirstCalls = 0;
   int32_t ansiFindFirstCalls = 0;
-  int32_t findNextCalls = 0;
   int32_t openSearches = 0;
 
   // The layer's own allocation and free, as the plugin reaches them: lets a
