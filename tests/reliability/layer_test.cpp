@@ -32,7 +32,7 @@ TEST(CheckingLayer, RecordsOverrunsDoubleAndForeignFreesWithoutCrashing) {
          auto* p = static_cast<char*>(c.allocate(3));
          p[5] = 1;
          EXPECT_EQ(c.checkLiveBlocks(), 1);
-         p[5] = static_cast<char>(0xF2);  // mended, so that only the check above counts
+         p[5] = static_cast<char>(0xF2);  // restored, so that only the check above counts
          c.release(p);
        },
        &FaultControl::brokenGuards},
