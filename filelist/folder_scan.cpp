@@ -47,15 +47,17 @@ int32_t Enumerate(const typename Find::Char* pattern, OnEntry&& onEntry) {
   return 0;
 }
 
-// Runs the enumeration on "<path>\*.*" built from n characters of text.
+// Runs the enumeration on "<path>\*.*" built from n characters of text. An
+// empty path names no folder: "\*.*" would list the root of the current drive.
 template <typename Find, typename OnEntry>
 int32_t EnumerateFolder(const char* text, uint32_t n, OnEntry&& onEntry) {
   using Char = typename Find::Char;
+  if (n == 0) return ERROR_PATH_NOT_FOUND;
   auto* pattern = static_cast<Char*>(platform::AllocZeroed((n + 16) * sizeof(Char)));
   if (!pattern) return kNoMemory;
   std::memcpy(pattern, text, n * sizeof(Char));
   Char* end = pattern + n;
-  if (n == 0 || pattern[n - 1] != '\\') *end++ = '\\';
+  if (pattern[n - 1] != '\\') *end++ = '\\';
   end[0] = '*';
   end[1] = '.';
   end[2] = '*';

@@ -452,22 +452,18 @@ TEST_F(HostileHost, ItemFollowsAFolderTheHostProgramWroteAndNothingIsReleasedTwi
 
 // A folder item with an empty path gives the pattern "\*.*": the root of the
 // current drive is what gets listed. Item then has no folder path to join to.
-TEST_F(HostileHost, AFolderItemWithAnEmptyPathListsTheRootOfTheCurrentDrive) {
+// An empty path names no folder; "\*.*" would list the root of the current drive.
+TEST_F(HostileHost, AFolderItemWithAnEmptyPathIsNotListed) {
   for (Scan scan : {Scan::Wide, Scan::Ansi}) {
     SCOPED_TRACE(std::string(scanName(scan)) + " scan");
     CheckedRun run;
     run.control().noWideFind = scan == Scan::Ansi;
     ASSERT_TRUE(run.start());
-    const std::vector<FsEntry> root = listFolder(L"\\", scan);
-    ASSERT_FALSE(root.empty());
     HostObject l = run.list(L"");
-    EXPECT_TRUE(run.ok(l));
-    ASSERT_EQ(run.count(l), static_cast<int32_t>(root.size()));
-    for (int32_t i = 0; i < run.count(l); ++i) {
-      const FsEntry& e = root[static_cast<size_t>(i)];
-      EXPECT_EQ(run.name(l, i), scan == Scan::Wide ? e.wide : *emu::decode(e.ansi, emu::kWindowsLatin1));
-      EXPECT_EQ(run.itemPath(l, i), std::nullopt);
-    }
+    EXPECT_FALSE(run.ok(l));
+    EXPECT_EQ(run.count(l), 0);
+    EXPECT_EQ(run.folderPath(l), std::wstring());
+    EXPECT_EQ(run.control().wideFindFirstCalls + run.control().ansiFindFirstCalls, 0);
     EXPECT_TRUE(run.finish());
   }
 }
