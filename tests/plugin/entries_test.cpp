@@ -11,22 +11,6 @@ namespace {
 
 using testsupport::ScratchFolder;
 
-const struct {
-  const char* name;
-  Type type;
-} kPerIndex[] = {
-    {"IsBundle", Type::Boolean},           {"FinderFlags", Type::Integer},
-    {"FSSpec", Type::MemoryBlock},         {"FSRef", Type::MemoryBlock},
-    {"HFSUniStr255", Type::MemoryBlock},   {"Creator", Type::String},
-    {"Type", Type::String},                {"Name", Type::String},
-    {"DisplayName", Type::String},         {"Visible", Type::Boolean},
-    {"Directory", Type::Boolean},          {"Item", Type::FolderItem},
-    {"PhysicalDataLength", Type::Double},  {"LogicalDataLength", Type::Double},
-    {"PhysicalResourceLength", Type::Double}, {"LogicalResourceLength", Type::Double},
-    {"CreationDate", Type::Double},        {"ModificationDate", Type::Double},
-    {"WinFileAttributes", Type::Integer},
-};
-
 const char* const kAlwaysEmpty[] = {"IsBundle", "Type", "Creator", "FSSpec", "FSRef", "HFSUniStr255"};
 
 std::wstring joined(const std::wstring& folder, const std::wstring& name) {
@@ -58,7 +42,7 @@ TEST_F(PluginEntries, EveryPerIndexMethodIsEmptyOutOfRangeOnAnEmptyListAndAfterC
 
   auto expectAllEmpty = [&](HostObject target, std::initializer_list<int32_t> indexes) {
     for (int32_t i : indexes)
-      for (const auto& m : kPerIndex) {
+      for (const auto& m : testsupport::kPerIndexMethods) {
         Value v = at(target, m.name, i);
         EXPECT_EQ(v.type, m.type) << m.name;
         EXPECT_TRUE(isEmpty(host(), v)) << m.name << "(" << i << ")";

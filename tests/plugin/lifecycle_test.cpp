@@ -26,13 +26,13 @@ TEST_F(PluginFromList, ASubFolderEntryGivesItsSnapshotAndAFileEntryAnEmptyList) 
   HostObject sub = construct({Value::Obj(l), Value::Int(1)});
   EXPECT_TRUE(ok(sub));
   EXPECT_EQ(names(sub), (std::vector<std::wstring>{L"x.txt", L"y"}));
-  EXPECT_EQ(folderPathOf(sub), folder.join(L"sub"));
+  EXPECT_EQ(folderPath(sub), folder.join(L"sub"));
   EXPECT_EQ(itemPath(sub, 1), folder.join(L"sub\\y"));
 
   HostObject file = construct({Value::Obj(l), Value::Int(0)});
   EXPECT_FALSE(ok(file));
   EXPECT_EQ(count(file), 0);
-  EXPECT_EQ(folderPathOf(file), folder.join(L"a.txt"));
+  EXPECT_EQ(folderPath(file), folder.join(L"a.txt"));
 
   EXPECT_EQ(names(l), before);  // the other list is untouched
   EXPECT_EQ(folderOf(l), item);
@@ -41,7 +41,7 @@ TEST_F(PluginFromList, ASubFolderEntryGivesItsSnapshotAndAFileEntryAnEmptyList) 
   drop(l);
   drop(item);
   EXPECT_EQ(host().audit().objects, 4) << host().audit().describe();
-  EXPECT_EQ(folderPathOf(sub), folder.join(L"sub"));
+  EXPECT_EQ(folderPath(sub), folder.join(L"sub"));
   EXPECT_EQ(names(sub), (std::vector<std::wstring>{L"x.txt", L"y"}));
 }
 

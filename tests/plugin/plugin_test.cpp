@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cmath>
 
 namespace plugintest {
 
@@ -87,10 +85,6 @@ std::vector<std::string> listFolderAnsi(const std::wstring& folder) {
   return out;
 }
 
-double seconds1904(uint64_t fileTime) {
-  return static_cast<double>(static_cast<int64_t>(fileTime / 10000000) - 9561628800LL);
-}
-
 long long globalMemoryInUse() {
   HANDLE heap = GetProcessHeap();
   HeapLock(heap);
@@ -158,93 +152,14 @@ std::unique_ptr<testsupport::ScratchFolder> scratchKeepingTimes() {
   return folder;
 }
 
+PluginTest::PluginTest() : ListSession(testsupport::windowsPath(FLZ_DLL_FileListZEK)) {}
+
 void PluginTest::TearDown() {
-  if (!host_) return;
-  host_->config().onHostCall = nullptr;
-  for (auto it = held_.rbegin(); it != held_.rend(); ++it) host_->release(*it);
-  held_.clear();
-  emu::Audit a = host_->audit();
+  if (!hasHost()) return;
+  releaseHeld();
+  emu::Audit a = host().audit();
   EXPECT_TRUE(a.clean()) << a.describe();
-  host_.reset();
-}
-
-bool PluginTest::load(bool expectClass) {
-  host_ = std::make_unique<emu::Host>(config);
-  if (!host_->load(testsupport::windowsPath(FLZ_DLL_FileListZEK))) {
-    ADD_FAILURE() << "load: " << host_->error();
-    return false;
-  }
-  if (expectClass && !host_->findClass("FileListZEK")) {
-    ADD_FAILURE() << "FileListZEK is not registered";
-    return false;
-  }
-  return true;
-}
-
-HostObject PluginTest::keep(HostObject o) {
-  if (o) held_.push_back(o);
-  return o;
-}
-
-void PluginTest::drop(HostObject o) {
-  auto it = std::find(held_.begin(), held_.end(), o);
-  ASSERT_NE(it, held_.end()) << "not held";
-  held_.erase(it);
-  host().release(o);
-}
-
-HostObject PluginTest::construct(const std::vector<Value>& args) {
-  HostObject o = host().construct("FileListZEK", args);
-  EXPECT_NE(o, nullptr) << "no constructor for these arguments";
-  return keep(o);
-}
-
-void PluginTest::constructAgain(HostObject l, HostObject folder) {
-  const emu::ClassInfo* info = host().findClass("FileListZEK");
-  ASSERT_NE(info, nullptr);
-  for (const emu::Method& m : info->methods)
-    if (m.declaration == "FileListZEK(folder as folderitem)") {
-      reinterpret_cast<void(__cdecl*)(void*, void*)>(m.function)(l, folder);
-      return;
-    }
-  FAIL() << "no folder constructor";
-}
-
-std::optional<std::wstring> PluginTest::folderPathOf(HostObject l) {
-  HostObject f = folderOf(l);
-  if (!f) return std::nullopt;
-  return host().folderPath(f);
-}
-
-Value PluginTest::call(HostObject l, const std::string& method, const std::vector<Value>& args) {
-  std::optional<Value> v = host().call(l, method, args);
-  if (!v) {
-    ADD_FAILURE() << "no method " << method;
-    return Value{};
-  }
-  return *v;
-}
-
-std::optional<std::wstring> PluginTest::name(HostObject l, int32_t index) {
-  Value v = at(l, "Name", index);
-  if (!v.p) return std::nullopt;
-  std::wstring text = emu::fromUtf8(host().utf8(v.p));
-  host().release(v.p);
-  return text;
-}
-
-std::vector<std::wstring> PluginTest::names(HostObject l) {
-  std::vector<std::wstring> out;
-  for (int32_t i = 0; i < count(l); ++i) out.push_back(name(l, i).value_or(L"<nil>"));
-  return out;
-}
-
-std::optional<std::wstring> PluginTest::itemPath(HostObject l, int32_t index) {
-  Value v = at(l, "Item", index);
-  if (!v.p) return std::nullopt;
-  std::optional<std::wstring> path = host().folderPath(v.p);
-  host().release(v.p);
-  return path ? path : std::optional<std::wstring>(L"<not a folder item>");
+  close();
 }
 
 void PluginTest::atFillPass(HostObject folder, std::function<void()> action) {
@@ -256,31 +171,6 @@ void PluginTest::atFillPass(HostObject folder, std::function<void()> action) {
   host().config().onHostCall = [seen, asked, action](const std::string& function) {
     if (function == "REALpathFromFolderItem" && ++*seen == asked / 2 + 1) action();
   };
-}
-
-::testing::AssertionResult isEmpty(emu::Host& host, const Value& v) {
-  switch (v.type) {
-    case Type::Boolean:
-      if (v.i == 0) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "boolean byte " << v.i;
-    case Type::Integer:
-      if (v.i == 0) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "integer " << v.i;
-    case Type::Double:
-      if (v.d == 0.0 && !std::signbit(v.d)) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "double " << v.d;
-    case Type::String:
-    case Type::FolderItem:
-    case Type::MemoryBlock:
-    case Type::Object: {
-      if (!v.p) return ::testing::AssertionSuccess();
-      std::string what = host.isString(v.p) ? "string \"" + host.utf8(v.p) + "\"" : "a handle";
-      host.release(v.p);
-      return ::testing::AssertionFailure() << what;
-    }
-    case Type::Void: break;
-  }
-  return ::testing::AssertionFailure() << "no result";
 }
 
 }  // namespace plugintest

@@ -62,28 +62,9 @@ std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextL
   return out;
 }
 
-double seconds1904(uint64_t fileTime) {
-  return static_cast<double>(static_cast<int64_t>(fileTime / 10000000) - 9561628800LL);
-}
-
 std::string checkedDll() { return testsupport::windowsPath(FLZ_DLL_FileListZEK_checked); }
 
-std::wstring textOf(emu::Host& host, emu::HostString s) { return emu::fromUtf8(host.utf8(s)); }
-
-const PerIndexMethod kPerIndexMethods[19] = {
-    {"IsBundle", Type::Boolean},          {"FinderFlags", Type::Integer},
-    {"FSSpec", Type::MemoryBlock},        {"FSRef", Type::MemoryBlock},
-    {"HFSUniStr255", Type::MemoryBlock},  {"Creator", Type::String},
-    {"Type", Type::String},               {"Name", Type::String},
-    {"DisplayName", Type::String},        {"Visible", Type::Boolean},
-    {"Directory", Type::Boolean},         {"Item", Type::FolderItem},
-    {"PhysicalDataLength", Type::Double}, {"LogicalDataLength", Type::Double},
-    {"PhysicalResourceLength", Type::Double}, {"LogicalResourceLength", Type::Double},
-    {"CreationDate", Type::Double},       {"ModificationDate", Type::Double},
-    {"WinFileAttributes", Type::Integer},
-};
-
-CheckedRun::CheckedRun(emu::Config config) : config_(std::move(config)) {
+CheckedRun::CheckedRun(emu::Config config) : ListSession(checkedDll()), config_(std::move(config)) {
   module_ = LoadLibraryW(testsupport::widen(checkedDll()).c_str());
   if (!module_) {
     ADD_FAILURE() << "cannot load " << checkedDll() << ": error " << GetLastError();
@@ -101,65 +82,13 @@ CheckedRun::CheckedRun(emu::Config config) : config_(std::move(config)) {
 }
 
 CheckedRun::~CheckedRun() {
-  if (host_) {
-    host_->config().onHostCall = nullptr;
-    for (auto it = held_.rbegin(); it != held_.rend(); ++it) host_->release(*it);
-    held_.clear();
-    host_.reset();
-  }
+  close();  // before our reference to the DLL goes
   if (module_) FreeLibrary(module_);
 }
 
 bool CheckedRun::start(bool expectClass) {
   if (!control_) return false;
-  host_ = std::make_unique<emu::Host>(config_);
-  if (!host_->load(checkedDll())) {
-    ADD_FAILURE() << "load: " << host_->error();
-    return false;
-  }
-  if (expectClass && !registered()) {
-    ADD_FAILURE() << "FileListZEK is not registered";
-    return false;
-  }
-  return true;
-}
-
-HostObject CheckedRun::keep(HostObject o) {
-  if (o) held_.push_back(o);
-  return o;
-}
-
-void CheckedRun::drop(HostObject o) {
-  auto it = std::find(held_.begin(), held_.end(), o);
-  if (it == held_.end()) {
-    ADD_FAILURE() << "the test does not hold that handle";
-    return;
-  }
-  held_.erase(it);
-  host().release(o);
-}
-
-HostObject CheckedRun::construct(const std::vector<Value>& args) {
-  HostObject o = host().construct("FileListZEK", args);
-  EXPECT_NE(o, nullptr) << "no constructor for these arguments";
-  return keep(o);
-}
-
-void CheckedRun::constructAgain(HostObject list, HostObject folder) {
-  const emu::ClassInfo* info = host().findClass("FileListZEK");
-  ASSERT_NE(info, nullptr);
-  for (const emu::Method& m : info->methods)
-    if (m.declaration == "FileListZEK(folder as folderitem)") {
-      reinterpret_cast<void(__cdecl*)(void*, void*)>(m.function)(list, folder);
-      return;
-    }
-  FAIL() << "no folder constructor";
-}
-
-std::optional<std::wstring> CheckedRun::folderPath(HostObject l) {
-  HostObject f = folderOf(l);
-  if (!f) return std::nullopt;
-  return host().folderPath(f);
+  return open(config_, expectClass);
 }
 
 int32_t CheckedRun::capacity(HostObject l) {
@@ -172,38 +101,6 @@ bool CheckedRun::hasEntryArray(HostObject l) {
   void* p;
   std::memcpy(&p, host().instanceData(l) + 12, 4);
   return p != nullptr;
-}
-
-Value CheckedRun::call(HostObject l, const std::string& method, const std::vector<Value>& args) {
-  std::optional<Value> v = host().call(l, method, args);
-  if (!v) {
-    ADD_FAILURE() << "no method " << method;
-    return Value{};
-  }
-  return *v;
-}
-
-std::optional<std::wstring> CheckedRun::name(HostObject l, int32_t index, uint32_t* tag) {
-  Value v = at(l, "Name", index);
-  if (!v.p) return std::nullopt;
-  if (tag) *tag = host().encoding(v.p);
-  std::wstring text = textOf(host(), v.p);
-  host().release(v.p);
-  return text;
-}
-
-std::vector<std::wstring> CheckedRun::names(HostObject l) {
-  std::vector<std::wstring> out;
-  for (int32_t i = 0; i < count(l); ++i) out.push_back(name(l, i).value_or(L"<nil>"));
-  return out;
-}
-
-std::optional<std::wstring> CheckedRun::itemPath(HostObject l, int32_t index) {
-  Value v = at(l, "Item", index);
-  if (!v.p) return std::nullopt;
-  std::optional<std::wstring> path = host().folderPath(v.p);
-  host().release(v.p);
-  return path ? path : std::optional<std::wstring>(L"<not a folder item>");
 }
 
 void __cdecl CheckedRun::trampoline(void* context, int32_t call, bool wide) {
@@ -222,11 +119,9 @@ void CheckedRun::beforeFindFirst(std::function<void(int32_t call, bool wide)> ac
   finished_ = true;
   if (!control_) return ::testing::AssertionFailure() << "the checking DLL is not loaded";
   std::string problems;
-  if (host_) {
-    host_->config().onHostCall = nullptr;
-    for (auto it = held_.rbegin(); it != held_.rend(); ++it) host_->release(*it);
-    held_.clear();
-    emu::Audit a = host_->audit();
+  if (hasHost()) {
+    releaseHeld();
+    emu::Audit a = host().audit();
     if (!a.clean()) problems += "emulator: " + a.describe() + "\n";
   }
   FaultControl& c = control();
@@ -243,29 +138,6 @@ void CheckedRun::beforeFindFirst(std::function<void(int32_t call, bool wide)> ac
   if (c.openSearches != 0) problems += "layer: " + std::to_string(c.openSearches) + " search(es) left open\n";
   if (problems.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << problems;
-}
-
-::testing::AssertionResult isEmpty(emu::Host& host, const Value& v) {
-  switch (v.type) {
-    case Type::Boolean:
-    case Type::Integer:
-      if (v.i == 0) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "value " << v.i;
-    case Type::Double:
-      if (v.d == 0.0 && !std::signbit(v.d)) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "double " << v.d;
-    case Type::String:
-    case Type::FolderItem:
-    case Type::MemoryBlock:
-    case Type::Object: {
-      if (!v.p) return ::testing::AssertionSuccess();
-      std::string what = host.isString(v.p) ? "string \"" + host.utf8(v.p) + "\"" : "a handle";
-      host.release(v.p);
-      return ::testing::AssertionFailure() << what;
-    }
-    case Type::Void: break;
-  }
-  return ::testing::AssertionFailure() << "no result";
 }
 
 }  // namespace reliability

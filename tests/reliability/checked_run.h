@@ -15,6 +15,7 @@
 
 #include "emulator/host.h"
 #include "fault_control.h"
+#include "list_session.h"
 #include "test_support.h"
 
 namespace reliability {
@@ -23,6 +24,11 @@ using emu::HostObject;
 using emu::Type;
 using emu::Value;
 using faults::FaultControl;
+using testsupport::isEmpty;
+using testsupport::kPerIndexMethods;
+using testsupport::PerIndexMethod;
+using testsupport::seconds1904;
+using testsupport::textOf;
 
 enum class Scan { Wide, Ansi };
 inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : "ANSI"; }
@@ -42,23 +48,15 @@ struct FsEntry {
 // nextLimit >= 0 the enumeration ends after that many find-next calls.
 std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextLimit = -1);
 
-// Seconds since 1904-01-01 for a FILETIME, negative before 1904.
-double seconds1904(uint64_t fileTime);
-
 // The Unix path of the checking DLL in the form LoadLibrary takes.
 std::string checkedDll();
 
-// The text a host string carries, decoded by its tag, as UTF-16.
-std::wstring textOf(emu::Host& host, emu::HostString s);
-
-class CheckedRun {
+class CheckedRun : public testsupport::ListSession {
  public:
   // Loads the DLL (our reference, taken first, lets the control block be set
   // before REALPluginMain runs); start() then hands it to the emulated host.
   explicit CheckedRun(emu::Config config = {});
   ~CheckedRun();
-  CheckedRun(const CheckedRun&) = delete;
-  CheckedRun& operator=(const CheckedRun&) = delete;
 
   bool loaded() const { return control_ != nullptr; }
   HMODULE module() const { return module_; }
@@ -68,30 +66,10 @@ class CheckedRun {
   // Creates the host with the configuration and runs REALPluginMain; false
   // (with a failure recorded) when that fails or, if wanted, no class comes of it.
   bool start(bool expectClass = true);
-  emu::Host& host() { return *host_; }
-  bool registered() const { return host_ && host_->findClass("FileListZEK"); }
 
-  HostObject keep(HostObject o);
-  void drop(HostObject o);  // releases one reference held by the test
-  HostObject folderItem(const std::wstring& path) { return keep(host().folderItem(path)); }
-  HostObject construct(const std::vector<Value>& args = {});
-  HostObject list(const std::wstring& folder) { return construct({Value::Item(folderItem(folder))}); }
-  // The folder constructor run once more on a list that exists.
-  void constructAgain(HostObject list, HostObject folder);
-
-  int32_t count(HostObject l) { return host().property(l, "Count").i; }
-  bool ok(HostObject l) { return host().property(l, "OK").b; }
-  HostObject folderOf(HostObject l) { return host().property(l, "Folder").p; }
-  std::optional<std::wstring> folderPath(HostObject l);
+  // What the list's instance data holds: the capacity and whether the entry array exists.
   int32_t capacity(HostObject l);
   bool hasEntryArray(HostObject l);
-
-  Value call(HostObject l, const std::string& method, const std::vector<Value>& args = {});
-  Value at(HostObject l, const std::string& method, int32_t index) { return call(l, method, {Value::Int(index)}); }
-  // Name(i) decoded by its tag, with the tag; nullopt for nil.
-  std::optional<std::wstring> name(HostObject l, int32_t index, uint32_t* tag = nullptr);
-  std::vector<std::wstring> names(HostObject l);  // Name(0 .. Count-1), "<nil>" for nil
-  std::optional<std::wstring> itemPath(HostObject l, int32_t index);
 
   // Runs before each find-first call of the plugin (count pass, then fill pass).
   void beforeFindFirst(std::function<void(int32_t call, bool wide)> action);
@@ -107,20 +85,8 @@ class CheckedRun {
   emu::Config config_;
   HMODULE module_ = nullptr;
   FaultControl* control_ = nullptr;
-  std::unique_ptr<emu::Host> host_;
-  std::vector<HostObject> held_;
   std::function<void(int32_t, bool)> beforeFindFirst_;
   bool finished_ = false;
 };
-
-// Checks a result against the empty value of its type, releasing a handle.
-::testing::AssertionResult isEmpty(emu::Host& host, const Value& v);
-
-// The 25 per-index methods and their result types.
-struct PerIndexMethod {
-  const char* name;
-  Type type;
-};
-extern const PerIndexMethod kPerIndexMethods[19];
 
 }  // namespace reliability
