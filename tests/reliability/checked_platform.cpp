@@ -5,6 +5,7 @@
 // throw: a fault is counted in the control block and the call goes on.
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "fault_control.h"
 #include "platform.h"
@@ -264,9 +265,22 @@ bool beforeFindFirst(bool wide) {
   return true;
 }
 
-HANDLE afterFindFirst(HANDLE handle) {
+// Wine keeps creation equal to last write; this tells the two apart.
+template <typename Data>
+void rewriteCreation(Data* data) {
+  if (g_control.creationTimeShift == 0) return;
+  using Unit = std::make_unsigned_t<std::remove_reference_t<decltype(data->cFileName[0])>>;
+  const uint64_t t = faults::kShiftedCreationBase -
+                     static_cast<uint64_t>(g_control.creationTimeShift) * static_cast<Unit>(data->cFileName[0]);
+  data->ftCreationTime.dwLowDateTime = static_cast<DWORD>(t);
+  data->ftCreationTime.dwHighDateTime = static_cast<DWORD>(t >> 32);
+}
+
+template <typename Data>
+HANDLE afterFindFirst(HANDLE handle, Data* data) {
   if (validHandle(handle)) {
     opened(handle);
+    rewriteCreation(data);
     return handle;
   }
   return g_control.failWithNullHandle ? nullptr : handle;
@@ -279,7 +293,7 @@ FindFirstW g_realFindFirstW = nullptr;
 
 HANDLE WINAPI checkedFindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
   if (beforeFindFirst(true)) return failedFindFirst();
-  return afterFindFirst(g_realFindFirstW(pattern, data));
+  return afterFindFirst(g_realFindFirstW(pattern, data), data);
 }
 
 template <typename Data, typename Next>
@@ -294,7 +308,10 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     return FALSE;
   }
   const BOOL more = next(search, data);
-  if (more) ++s->nexts;
+  if (more) {
+    ++s->nexts;
+    rewriteCreation(data);
+  }
   return more;
 }
 
@@ -333,7 +350,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   if (beforeFindFirst(false)) return failedFindFirst();
-  return afterFindFirst(::FindFirstFileA(pattern, data));
+  return afterFindFirst(::FindFirstFileA(pattern, data), data);
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return findNext(search, data, ::FindNextFileA); }

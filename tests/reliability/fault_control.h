@@ -23,6 +23,8 @@ struct AllocationRecord {
 // decides whether that call fails: it may change the folder or this block.
 using BeforeFindFirst = void(__cdecl*)(void* context, int32_t call, bool wide);
 
+constexpr uint64_t kShiftedCreationBase = 126227808000000000ULL;  // 2001-01-01 as a FILETIME
+
 struct FaultControl {
   // Allocation failures. Global and heap allocations are numbered together from
   // 1; the one numbered failAt fails (and with failFromThenOn every later one
@@ -54,6 +56,10 @@ struct FaultControl {
   uint32_t ansiFindError = 0;    // non-zero: the ANSI find-first fails with this error
   bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
   int32_t findNextLimit = -1;    // >= 0: find-next ends each search after that many further entries
+  // Non-zero: every entry the find functions deliver gets the creation time
+  // kShiftedCreationBase - creationTimeShift * (first unit of its name), so that
+  // creation orders entries by name backwards; the last-write time stays.
+  int64_t creationTimeShift = 0;
   BeforeFindFirst beforeFindFirst = nullptr;
   void* context = nullptr;
 

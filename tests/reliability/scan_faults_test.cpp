@@ -1,6 +1,7 @@
 // The scan against a platform that fails it: find-first errors of either kind,
 // no wide find function, find-next ending early, and a folder that changes
-// between the count pass and the fill pass.
+// between the count pass and the fill pass; and creation times that differ
+// from the last write, as Wine never reports them.
 #include <algorithm>
 
 #include "checked_run.h"
@@ -249,6 +250,49 @@ INSTANTIATE_TEST_SUITE_P(Platform, FillPassFails,
                                            FillFails{"noPathWide", Scan::Wide, false},
                                            FillFails{"noPathAnsi", Scan::Ansi, false}),
                          [](const auto& p) { return std::string(p.param.label); });
+
+// Creation moved apart from the last write, which Wine keeps equal to it:
+// creation runs by name backwards, the last write in neither name order.
+class CreationApartFromWrite : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificationSortOnlyTheLastWrite) {
+  constexpr uint64_t kDay = 864000000000ULL, kYear2000 = 125911584000000000ULL;
+  constexpr int64_t kSecond = 10000000;
+  const std::wstring names[] = {L"a", L"b", L"c", L"d"};
+  const uint64_t written[] = {3, 1, 4, 2};  // days after 2000-01-01
+  ScratchFolder folder;
+  for (int k = 0; k < 4; ++k) {
+    folder.file(names[k]);
+    folder.setTimes(names[k], kYear2000 + written[k] * kDay);
+  }
+  CheckedRun run;
+  run.control().noWideFind = GetParam() == Scan::Ansi;
+  run.control().creationTimeShift = kSecond;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  ASSERT_EQ(run.count(l), 4);
+
+  auto expectDates = [&] {
+    for (int32_t i = 0; i < 4; ++i) {
+      const std::wstring n = run.name(l, i).value_or(L"?");
+      const int k = n[0] - L'a';
+      ASSERT_TRUE(n.size() == 1 && k >= 0 && k < 4) << i;
+      EXPECT_EQ(run.at(l, "CreationDate", i).d, seconds1904(faults::kShiftedCreationBase - kSecond * n[0])) << i;
+      EXPECT_EQ(run.at(l, "ModificationDate", i).d, seconds1904(kYear2000 + written[k] * kDay)) << i;
+    }
+  };
+  expectDates();
+  run.call(l, "SortByCreationDate");
+  EXPECT_EQ(run.names(l), (std::vector<std::wstring>{L"d", L"c", L"b", L"a"}));
+  expectDates();
+  run.call(l, "SortByModificationDate");
+  EXPECT_EQ(run.names(l), (std::vector<std::wstring>{L"b", L"d", L"a", L"c"}));
+  expectDates();
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi),
+                         [](const auto& p) { return std::string(p.param == Scan::Wide ? "wide" : "ansi"); });
 
 }  // namespace
 }  // namespace reliability
