@@ -87,14 +87,14 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   ASSERT_EQ(count(l), 10);
   for (int32_t i = 0; i < count(l); ++i) {
     const FsEntry& e = fs[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(e.name));
+    SCOPED_TRACE(testsupport::narrow(e.wide));
     bool directory = e.attributes & FILE_ATTRIBUTE_DIRECTORY;
     double length = directory ? 0.0 : static_cast<double>(e.size);
 
     Value n = at(l, "Name", i);
     ASSERT_NE(n.p, nullptr);
     EXPECT_EQ(host().encoding(n.p), emu::kUtf8);
-    EXPECT_EQ(host().bytes(n.p), testsupport::narrow(e.name));
+    EXPECT_EQ(host().bytes(n.p), testsupport::narrow(e.wide));
     Value d = at(l, "DisplayName", i);
     EXPECT_NE(d.p, n.p);  // a new string each time
     EXPECT_EQ(host().bytes(d.p), host().bytes(n.p));
@@ -112,14 +112,14 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
     EXPECT_EQ(at(l, "PhysicalResourceLength", i).d, 0.0);
     EXPECT_EQ(at(l, "LogicalResourceLength", i).d, 0.0);
     for (const char* m : kAlwaysEmpty) EXPECT_TRUE(isEmpty(host(), at(l, m, i))) << m;
-    EXPECT_EQ(itemPath(l, i), folder.join(e.name));
+    EXPECT_EQ(itemPath(l, i), folder.join(e.wide));
   }
 
   // What the folder holds, spelled out: dot-named entries are kept and hidden,
   // "." and ".." are none, directories carry no length.
   auto find = [&](const std::wstring& n) {
     for (size_t i = 0; i < fs.size(); ++i)
-      if (fs[i].name == n) return static_cast<int32_t>(i);
+      if (fs[i].wide == n) return static_cast<int32_t>(i);
     ADD_FAILURE() << "no entry " << testsupport::narrow(n);
     return -1;
   };
@@ -155,7 +155,7 @@ TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding
   ScratchFolder folder;
   for (const wchar_t* n : {L"caf\u00E9.txt", L"plain.txt", L"\u65E5\u672C.txt", L"\xD83D\xDE00.txt"}) folder.file(n);
   const std::vector<FsEntry> wide = listFolder(folder.path());
-  const std::vector<std::string> ansi = listFolderAnsi(folder.path());
+  const std::vector<FsEntry> ansi = listFolder(folder.path(), Scan::Ansi);
   ASSERT_EQ(wide.size(), 4u);
   ASSERT_EQ(ansi.size(), 4u);
 
@@ -171,10 +171,10 @@ TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding
   host().config().conversionsFail = p.nameConversionsFail;
 
   for (int32_t i = 0; i < 4; ++i) {
-    const std::wstring& n = wide[static_cast<size_t>(i)].name;
+    const std::wstring& n = wide[static_cast<size_t>(i)].wide;
     std::string expected = p.tag == emu::kUtf8    ? testsupport::narrow(n)
                            : p.tag == emu::kUtf16 ? utf16Bytes(n)
-                                                  : ansi[static_cast<size_t>(i)];
+                                                  : ansi[static_cast<size_t>(i)].ansi;
     for (const char* method : {"Name", "DisplayName"}) {
       Value v = at(l, method, i);
       ASSERT_NE(v.p, nullptr) << method << "(" << i << ")";

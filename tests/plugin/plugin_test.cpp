@@ -7,14 +7,6 @@ namespace plugintest {
 
 namespace {
 
-std::wstring pattern(const std::wstring& folder) {
-  return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + L"*.*";
-}
-
-bool isDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
-
-uint64_t value(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-
 // Starts a Unix shell with a one-line script; Wine gives no waitable handle for it.
 bool runShell(const std::string& script) {
   std::string line = "/bin/sh -c \"" + script + "\"";
@@ -49,41 +41,6 @@ bool waitFor(Done done, int milliseconds = 10000) {
 const char kDosDevices[] = "${WINEPREFIX:-$HOME/.wine}/dosdevices";
 
 }  // namespace
-
-std::vector<FsEntry> listFolder(const std::wstring& folder) {
-  std::vector<FsEntry> out;
-  WIN32_FIND_DATAW d;
-  HANDLE h = FindFirstFileW(pattern(folder).c_str(), &d);
-  if (h == INVALID_HANDLE_VALUE) return out;
-  do {
-    if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && isDotEntry(d.cFileName)) continue;
-    FsEntry e;
-    e.name = d.cFileName;
-    e.attributes = d.dwFileAttributes;
-    e.size = (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-    e.created = value(d.ftCreationTime);
-    e.written = value(d.ftLastWriteTime);
-    out.push_back(e);
-  } while (FindNextFileW(h, &d));
-  FindClose(h);
-  return out;
-}
-
-std::vector<std::string> listFolderAnsi(const std::wstring& folder) {
-  std::vector<std::string> out;
-  std::wstring wide = pattern(folder);
-  std::string narrow(wide.size() * 2 + 1, '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr, nullptr);
-  WIN32_FIND_DATAA d;
-  HANDLE h = FindFirstFileA(narrow.c_str(), &d);
-  if (h == INVALID_HANDLE_VALUE) return out;
-  do {
-    bool dot = !strcmp(d.cFileName, ".") || !strcmp(d.cFileName, "..");
-    if (!((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && dot)) out.push_back(d.cFileName);
-  } while (FindNextFileA(h, &d));
-  FindClose(h);
-  return out;
-}
 
 long long globalMemoryInUse() {
   HANDLE heap = GetProcessHeap();

@@ -20,19 +20,11 @@ namespace plugintest {
 using emu::HostObject;
 using emu::Type;
 using emu::Value;
+using testsupport::FsEntry;
 using testsupport::isEmpty;
+using testsupport::listFolder;
+using testsupport::Scan;
 using testsupport::seconds1904;
-
-// What the file system itself reports for one entry (find functions, "." and ".." left out).
-struct FsEntry {
-  std::wstring name;
-  uint32_t attributes = 0;
-  uint64_t size = 0;
-  uint64_t created = 0, written = 0;  // FILETIME values
-};
-std::vector<FsEntry> listFolder(const std::wstring& folder);
-// The names as the ANSI find functions deliver them, in their order.
-std::vector<std::string> listFolderAnsi(const std::wstring& folder);
 
 // Bytes in use on the process heap, where GlobalAlloc takes its blocks; the
 // emulator's own allocations live in the C runtime's heap.

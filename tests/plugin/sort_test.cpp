@@ -79,7 +79,7 @@ TEST_F(PluginSort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
       std::wstring n = *name(l, i);
       const FsEntry* e = nullptr;
       for (const FsEntry& f : fs)
-        if (f.name == n) e = &f;
+        if (f.wide == n) e = &f;
       ASSERT_NE(e, nullptr);
       bool directory = e->attributes & 0x10;
       EXPECT_EQ(at(l, "LogicalDataLength", i).d, directory ? 0.0 : static_cast<double>(e->size)) << i;
@@ -120,7 +120,7 @@ TEST_F(PluginSort, DatesBefore1904AreNegativeAndSortFirst) {
   ASSERT_EQ(count(l), 5);
   for (size_t k = 0; k < 5; ++k) {
     SCOPED_TRACE(testsupport::narrow(dates[k].name));
-    ASSERT_EQ(fs[k].name, dates[k].name);
+    ASSERT_EQ(fs[k].wide, dates[k].name);
     double expected = dates[k].seconds;
     if (fs[k].written != dates[k].fileTime) {  // a file system that clamps old times
       expected = seconds1904(fs[k].written);

@@ -1,66 +1,8 @@
 #include "checked_run.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <cwchar>
 
 namespace reliability {
-
-namespace {
-
-uint64_t value(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-
-template <typename Data>
-FsEntry entryOf(const Data& d) {
-  FsEntry e;
-  e.attributes = d.dwFileAttributes;
-  e.size = (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-  e.created = value(d.ftCreationTime);
-  e.written = value(d.ftLastWriteTime);
-  return e;
-}
-
-template <typename Char>
-bool isDotEntry(uint32_t attributes, const Char* name) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == '.' &&
-         (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
-}  // namespace
-
-std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextLimit) {
-  std::vector<FsEntry> out;
-  const std::wstring pattern = folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + L"*.*";
-  int nexts = 0;
-  if (scan == Scan::Wide) {
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW(pattern.c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-      if (isDotEntry(d.dwFileAttributes, d.cFileName)) continue;
-      FsEntry e = entryOf(d);
-      e.wide = d.cFileName;
-      out.push_back(e);
-    } while ((nextLimit < 0 || nexts++ < nextLimit) && FindNextFileW(h, &d));
-    FindClose(h);
-  } else {
-    std::string narrow(pattern.size() * 2 + 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, pattern.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
-                        nullptr);
-    WIN32_FIND_DATAA d;
-    HANDLE h = FindFirstFileA(narrow.c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-      if (isDotEntry(d.dwFileAttributes, d.cFileName)) continue;
-      FsEntry e = entryOf(d);
-      e.ansi = d.cFileName;
-      out.push_back(e);
-    } while ((nextLimit < 0 || nexts++ < nextLimit) && FindNextFileA(h, &d));
-    FindClose(h);
-  }
-  return out;
-}
 
 std::string checkedDll() { return testsupport::windowsPath(FLZ_DLL_FileListZEK_checked); }
 

@@ -24,29 +24,15 @@ using emu::HostObject;
 using emu::Type;
 using emu::Value;
 using faults::FaultControl;
+using testsupport::FsEntry;
+using testsupport::listFolder;
+using testsupport::Scan;
+using testsupport::scanName;
 using testsupport::isEmpty;
 using testsupport::kPerIndexMethods;
 using testsupport::PerIndexMethod;
 using testsupport::seconds1904;
 using testsupport::textOf;
-
-enum class Scan { Wide, Ansi };
-inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : "ANSI"; }
-inline void PrintTo(Scan s, std::ostream* os) { *os << scanName(s); }
-
-// One folder entry as the find functions of one kind deliver it.
-struct FsEntry {
-  std::wstring wide;  // the wide name (wide listings only)
-  std::string ansi;   // the ANSI name as bytes (ANSI listings only)
-  uint32_t attributes = 0;
-  uint64_t size = 0;
-  uint64_t created = 0, written = 0;  // FILETIME values
-  bool directory() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
-};
-
-// The folder as a scan of that kind sees it, "." and ".." left out; with
-// nextLimit >= 0 the enumeration ends after that many find-next calls.
-std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextLimit = -1);
 
 // The Unix path of the checking DLL in the form LoadLibrary takes.
 std::string checkedDll();

@@ -19,6 +19,24 @@ using emu::HostObject;
 using emu::Type;
 using emu::Value;
 
+enum class Scan { Wide, Ansi };
+inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : "ANSI"; }
+inline void PrintTo(Scan s, std::ostream* os) { *os << scanName(s); }
+
+// One folder entry as the find functions of one kind deliver it.
+struct FsEntry {
+  std::wstring wide;  // the wide name (wide listings only)
+  std::string ansi;   // the ANSI name as bytes (ANSI listings only)
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  uint64_t created = 0, written = 0;  // FILETIME values
+  bool directory() const { return attributes & 0x10; }  // FILE_ATTRIBUTE_DIRECTORY
+};
+
+// The folder as a scan of that kind sees it, "." and ".." left out; with
+// nextLimit >= 0 the enumeration ends after that many find-next calls.
+std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan = Scan::Wide, int nextLimit = -1);
+
 // Seconds since 1904-01-01 for a FILETIME, negative before 1904.
 double seconds1904(uint64_t fileTime);
 
