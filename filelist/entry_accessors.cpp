@@ -12,9 +12,10 @@
 namespace filelist {
 namespace {
 
+// n > 0: both ways give nil for an empty folder text first.
 template <typename Char>
 bool EndsWithBackslash(const Char* text, size_t n) {
-  return n > 0 && text[n - 1] == '\\';
+  return text[n - 1] == '\\';
 }
 
 // The wide way: the folder's path in UTF-16, a backslash, the name, and the

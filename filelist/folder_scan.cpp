@@ -31,10 +31,20 @@ struct AnsiFind {
 
 constexpr int32_t kNoMemory = -1;
 
+// What a pass does with each entry it takes, for either kind of find data. One
+// pass body serves counting and filling alike.
+struct EntrySink {
+  void* target;
+  void (*wide)(void* target, const WIN32_FIND_DATAW& data);
+  void (*ansi)(void* target, const WIN32_FIND_DATAA& data);
+  void operator()(const WIN32_FIND_DATAW& data) const { wide(target, data); }
+  void operator()(const WIN32_FIND_DATAA& data) const { ansi(target, data); }
+};
+
 // 0 when the folder was enumerated; otherwise the find-first error. A folder in
 // which find-first finds nothing at all (an empty drive root) is enumerated.
-template <typename Find, typename OnEntry>
-int32_t Enumerate(const typename Find::Char* pattern, OnEntry&& onEntry) {
+template <typename Find>
+int32_t Enumerate(const typename Find::Char* pattern, const EntrySink& onEntry) {
   typename Find::Data data;
   FindHandle search(Find::First(pattern, &data));
   if (!search.valid()) {
@@ -49,8 +59,8 @@ int32_t Enumerate(const typename Find::Char* pattern, OnEntry&& onEntry) {
 
 // Runs the enumeration on "<path>\*.*" built from n characters of text. An
 // empty path names no folder: "\*.*" would list the root of the current drive.
-template <typename Find, typename OnEntry>
-int32_t EnumerateFolder(const char* text, uint32_t n, OnEntry&& onEntry) {
+template <typename Find>
+int32_t EnumerateFolder(const char* text, uint32_t n, const EntrySink& onEntry) {
   using Char = typename Find::Char;
   if (n == 0) return ERROR_PATH_NOT_FOUND;
   auto* pattern = static_cast<Char*>(platform::AllocZeroed((n + 16) * sizeof(Char)));
@@ -99,8 +109,7 @@ void Record(FileListData& list, const WIN32_FIND_DATAA& data) {
 
 // Both passes: the wide enumeration on the folder's own path in UTF-16, else the
 // ANSI one on the path in the system encoding.
-template <typename OnEntry>
-bool Pass(host::HostObject folder, OnEntry&& onEntry) {
+bool Pass(host::HostObject folder, const EntrySink& onEntry) {
   if (!folder || !host::CanReleaseStrings()) return false;
   host::HostString path = host::REALpathFromFolderItem(folder);
   if (!path) return false;
@@ -130,11 +139,13 @@ void ResolveWideFind() {
 }
 
 bool CountPass(int32_t& counter, host::HostObject folder) {
-  return Pass(folder, [&counter](const auto&) { ++counter; });
+  const auto count = [](void* target, const auto&) { ++*static_cast<int32_t*>(target); };
+  return Pass(folder, {&counter, count, count});
 }
 
 bool FillPass(FileListData& list, host::HostObject folder) {
-  return Pass(folder, [&list](const auto& data) { Record(list, data); });
+  const auto record = [](void* target, const auto& data) { Record(*static_cast<FileListData*>(target), data); };
+  return Pass(folder, {&list, record, record});
 }
 
 double FileTimeToSeconds1904(uint32_t low, uint32_t high) {
