@@ -123,7 +123,8 @@ HostObject __cdecl HFSUniStr255(void*, int32_t) { return nullptr; }
 
 void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
   DataOf(self).ok = false;
-  // The item is given back once the new list holds its own lock.
+  // Item's reference must go back to the host, or to the new list when the host
+  // cannot lock: a host that cannot take it back gets no item.
   if (!other || index < 0 || index >= DataOf(other).count || !host::CanReleaseObjects()) {
     ConstructEmpty(self);
     return;

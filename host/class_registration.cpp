@@ -7,14 +7,21 @@ namespace {
 
 constexpr double kFirstVersionWithMethodFlags = 5.9;
 
-// Older hosts read 12-byte rows. The array lives as long as the library.
+LegacyMethodDefinition* g_legacyRows = nullptr;
+
+// Older hosts read 12-byte rows. The array lives as long as the library, and is
+// made once: a second start-up must not read it back as 16-byte rows.
 bool UseLegacyRows(ClassDefinition& definition) {
+  if (g_legacyRows) {
+    definition.methods = g_legacyRows;
+    return true;
+  }
   const uint32_t count = definition.methodCount;
   auto* rows = static_cast<LegacyMethodDefinition*>(platform::HeapAllocate(count * sizeof(LegacyMethodDefinition)));
   if (!rows) return false;
   const auto* current = static_cast<const MethodDefinition*>(definition.methods);
   for (uint32_t i = 0; i < count; ++i) rows[i] = {current[i].function, current[i].secondRoutine, current[i].declaration};
-  definition.methods = rows;
+  definition.methods = g_legacyRows = rows;
   return true;
 }
 

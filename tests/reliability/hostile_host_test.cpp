@@ -481,7 +481,10 @@ TEST(NullResolver, StartUpFinishesTwiceAndNothingIsRegisteredOrLeft) {
   main(nullptr);
   EXPECT_EQ(run.control().loadLibraryCalls, 1);
   EXPECT_EQ(run.control().liveBlocks, 0);
-  EXPECT_LE(run.control().liveHeapBlocks, 2) << "at most the legacy rows of each call";
+  // The legacy rows are made once: the second start-up reuses them rather than
+  // reading the 12-byte array back as 16-byte rows.
+  EXPECT_EQ(run.control().liveHeapBlocks, 1);
+  EXPECT_EQ(run.control().log[0].bytes, 25u * 12u);
   EXPECT_TRUE(run.finish());
 }
 
