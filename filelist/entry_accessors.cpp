@@ -18,27 +18,32 @@ bool EndsWithBackslash(const Char* text, size_t n) {
   return text[n - 1] == '\\';
 }
 
-// The wide way: the folder's path in UTF-16, a backslash, the name, and the
-// host's GetFolderItem for the joined path.
+// The folder's UTF-16 text (its units counted, not read to a zero), a
+// backslash, the name, and the host's GetFolderItem for the joined path.
+HostObject ItemAtWidePath(HostString folder, const wchar_t* name) {
+  const uint32_t folderUnits = host::ByteLengthOf(folder) / 2;
+  if (folderUnits == 0) return nullptr;
+  const size_t nameUnits = std::wcslen(name);
+  auto* buffer = static_cast<wchar_t*>(platform::AllocZeroed(2 * (folderUnits + nameUnits) + 16));
+  if (!buffer) return nullptr;
+  std::memcpy(buffer, host::TextOf(folder), 2 * folderUnits);
+  wchar_t* end = buffer + folderUnits;
+  if (!EndsWithBackslash(buffer, folderUnits)) *end++ = L'\\';
+  std::memcpy(end, name, 2 * nameUnits);
+  HostObject item = nullptr;
+  if (HostString joined = host::BuildUtf16HostString(buffer)) {
+    item = host::ResolveGetFolderItem(joined);
+    host::REALUnlockString(joined);
+  }
+  platform::Free(buffer);
+  return item;
+}
+
+// The wide way: the folder's own path converted to UTF-16.
 HostObject WideItem(HostString path, const wchar_t* name) {
   HostString folder = host::REALConvertString(path, host::kEncodingUtf16);
   if (!folder) return nullptr;
-  HostObject item = nullptr;
-  const uint32_t folderUnits = host::ByteLengthOf(folder) / 2;
-  const size_t nameUnits = std::wcslen(name);
-  if (folderUnits > 0) {
-    if (auto* buffer = static_cast<wchar_t*>(platform::AllocZeroed(2 * (folderUnits + nameUnits) + 16))) {
-      std::memcpy(buffer, host::TextOf(folder), 2 * folderUnits);
-      wchar_t* end = buffer + folderUnits;
-      if (!EndsWithBackslash(buffer, folderUnits)) *end++ = L'\\';
-      std::memcpy(end, name, 2 * nameUnits);
-      if (HostString joined = host::BuildUtf16HostString(buffer)) {
-        item = host::ResolveGetFolderItem(joined);
-        host::REALUnlockString(joined);
-      }
-      platform::Free(buffer);
-    }
-  }
+  HostObject item = ItemAtWidePath(folder, name);
   host::REALUnlockString(folder);
   return item;
 }
