@@ -11,9 +11,13 @@ namespace {
 
 uint64_t value(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
+void setName(FsEntry& e, const WIN32_FIND_DATAW& d) { e.wide = d.cFileName; }
+void setName(FsEntry& e, const WIN32_FIND_DATAA& d) { e.ansi = d.cFileName; }
+
 template <typename Data>
 FsEntry entryOf(const Data& d) {
   FsEntry e;
+  setName(e, d);
   e.attributes = d.dwFileAttributes;
   e.size = (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
   e.created = value(d.ftCreationTime);
@@ -27,39 +31,31 @@ bool isDotEntry(uint32_t attributes, const Char* name) {
          (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
+// One listing for either kind of find function.
+template <typename Data, typename Char>
+std::vector<FsEntry> listWith(HANDLE(WINAPI* first)(const Char*, Data*), BOOL(WINAPI* next)(HANDLE, Data*),
+                              const Char* pattern, int nextLimit) {
+  std::vector<FsEntry> out;
+  Data d;
+  HANDLE h = first(pattern, &d);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  int nexts = 0;
+  do {
+    if (!isDotEntry(d.dwFileAttributes, d.cFileName)) out.push_back(entryOf(d));
+  } while ((nextLimit < 0 || nexts++ < nextLimit) && next(h, &d));
+  FindClose(h);
+  return out;
+}
+
 }  // namespace
 
 std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextLimit) {
-  std::vector<FsEntry> out;
   const std::wstring pattern = folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + L"*.*";
-  int nexts = 0;
-  if (scan == Scan::Wide) {
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW(pattern.c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-      if (isDotEntry(d.dwFileAttributes, d.cFileName)) continue;
-      FsEntry e = entryOf(d);
-      e.wide = d.cFileName;
-      out.push_back(e);
-    } while ((nextLimit < 0 || nexts++ < nextLimit) && FindNextFileW(h, &d));
-    FindClose(h);
-  } else {
-    std::string narrow(pattern.size() * 2 + 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, pattern.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
-                        nullptr);
-    WIN32_FIND_DATAA d;
-    HANDLE h = FindFirstFileA(narrow.c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-      if (isDotEntry(d.dwFileAttributes, d.cFileName)) continue;
-      FsEntry e = entryOf(d);
-      e.ansi = d.cFileName;
-      out.push_back(e);
-    } while ((nextLimit < 0 || nexts++ < nextLimit) && FindNextFileA(h, &d));
-    FindClose(h);
-  }
-  return out;
+  if (scan == Scan::Wide) return listWith(FindFirstFileW, FindNextFileW, pattern.c_str(), nextLimit);
+  std::string narrow(pattern.size() * 2 + 1, '\0');
+  WideCharToMultiByte(CP_ACP, 0, pattern.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
+                      nullptr);
+  return listWith(FindFirstFileA, FindNextFileA, narrow.c_str(), nextLimit);
 }
 
 double seconds1904(uint64_t fileTime) {
