@@ -7,21 +7,21 @@ namespace {
 
 constexpr double kFirstVersionWithMethodFlags = 5.9;
 
+// The 16-byte rows the library was built with, and the 12-byte ones made from
+// them for older hosts. Both live as long as the library; each start-up points
+// the record at the rows its host reads.
+MethodDefinition* g_rows = nullptr;
 LegacyMethodDefinition* g_legacyRows = nullptr;
 
-// Older hosts read 12-byte rows. The array lives as long as the library, and is
-// made once: a second start-up must not read it back as 16-byte rows.
 bool UseLegacyRows(ClassDefinition& definition) {
-  if (g_legacyRows) {
-    definition.methods = g_legacyRows;
-    return true;
+  if (!g_legacyRows) {
+    const uint32_t count = definition.methodCount;
+    auto* rows = static_cast<LegacyMethodDefinition*>(platform::HeapAllocate(count * sizeof(LegacyMethodDefinition)));
+    if (!rows) return false;
+    for (uint32_t i = 0; i < count; ++i) rows[i] = {g_rows[i].function, g_rows[i].secondRoutine, g_rows[i].declaration};
+    g_legacyRows = rows;
   }
-  const uint32_t count = definition.methodCount;
-  auto* rows = static_cast<LegacyMethodDefinition*>(platform::HeapAllocate(count * sizeof(LegacyMethodDefinition)));
-  if (!rows) return false;
-  const auto* current = static_cast<const MethodDefinition*>(definition.methods);
-  for (uint32_t i = 0; i < count; ++i) rows[i] = {current[i].function, current[i].secondRoutine, current[i].declaration};
-  definition.methods = g_legacyRows = rows;
+  definition.methods = g_legacyRows;
   return true;
 }
 
@@ -29,8 +29,11 @@ bool UseLegacyRows(ClassDefinition& definition) {
 
 void RegisterWithHost(ClassDefinition& definition) {
   const bool hostRegisters = LookUp(HostFunction::PluginRegisterClass);
-  // Without its rows in a layout it can read, an old host must not get the class.
-  if (REALGetRBVersion() < kFirstVersionWithMethodFlags && !UseLegacyRows(definition)) return;
+  if (!g_rows) g_rows = static_cast<MethodDefinition*>(definition.methods);
+  if (REALGetRBVersion() >= kFirstVersionWithMethodFlags)
+    definition.methods = g_rows;
+  else if (!UseLegacyRows(definition))
+    return;  // without its rows in a layout it can read, an old host must not get the class
   if (hostRegisters) PluginRegisterClass(&definition);
 }
 

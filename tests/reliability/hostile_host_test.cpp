@@ -3,6 +3,7 @@
 // value or the empty one, and give back everything it took.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "checked_run.h"
 
@@ -485,6 +486,30 @@ TEST(NullResolver, StartUpFinishesTwiceAndNothingIsRegisteredOrLeft) {
   // reading the 12-byte array back as 16-byte rows.
   EXPECT_EQ(run.control().liveHeapBlocks, 1);
   EXPECT_EQ(run.control().log[0].bytes, 25u * 12u);
+  EXPECT_TRUE(run.finish());
+}
+
+// Two start-ups while the DLL stays loaded: a host without a version, then
+// one of 5.9, which reads 16-byte rows and must get them, not the legacy ones
+// the first start-up made.
+TEST_F(HostileHost, AFiveNineHostAfterAnOlderOneGetsTheSixteenByteRowsAndEveryRoutineAnswers) {
+  CheckedRun run;
+  run.config().version = std::nullopt;
+  ASSERT_TRUE(run.start());
+  const emu::ClassInfo* first = run.host().findClass("FileListZEK");
+  EXPECT_TRUE(first->legacyRows);
+  // The emulator takes a record only with the data offset unwritten, as a
+  // host's own process finds it; the first host wrote it.
+  std::memset(static_cast<char*>(const_cast<void*>(first->definition)) + 16, 0, 4);
+  run.config().version = 5.9;
+  ASSERT_TRUE(run.start());
+  const emu::ClassInfo& info = *run.host().findClass("FileListZEK");
+  EXPECT_FALSE(info.legacyRows);
+  ASSERT_EQ(info.methods.size(), 25u);
+  for (const emu::Method& m : info.methods) EXPECT_EQ(m.flags, 4u) << m.declaration;
+  Workload w(run, folder_->path(), Scan::Wide);
+  w.round(kExact);
+  EXPECT_EQ(run.control().liveHeapBlocks, 1) << "the legacy rows, made once";
   EXPECT_TRUE(run.finish());
 }
 
