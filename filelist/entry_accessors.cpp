@@ -138,10 +138,10 @@ void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
   ConstructFromFolder(self, item);
   if (!item) return;
   FileListData& list = DataOf(self);
-  if (list.folderUnheld)
-    list.folderUnheld = false;  // a host that cannot lock: the list keeps this reference instead
+  if (list.folder == item)
+    host::REALUnlockObject(item);  // the list holds a lock of its own
   else
-    host::REALUnlockObject(item);
+    list.folder = item;  // a host that cannot lock: Item's reference becomes the list's own
 }
 
 }  // namespace filelist

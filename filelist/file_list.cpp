@@ -21,9 +21,8 @@ void ReleaseEntries(FileListData& list) {
 }
 
 void ReleaseFolder(FileListData& list) {
-  if (list.folder && !list.folderUnheld) host::REALUnlockObject(list.folder);
+  if (list.folder) host::REALUnlockObject(list.folder);
   list.folder = nullptr;
-  list.folderUnheld = false;
 }
 
 // A constructor run again on a list that holds entries lets them go first.
@@ -33,6 +32,14 @@ void Reset(FileListData& list) {
   list.ok = false;
   list.capacity = 0;
   list.count = 0;
+}
+
+// The list's own reference to the folder, or nil when the host could not take
+// it back: then the list keeps no folder item.
+HostObject Hold(HostObject folder) {
+  if (!folder || !host::CanHoldObjects()) return nullptr;
+  host::REALLockObject(folder);
+  return folder;
 }
 
 }  // namespace
@@ -64,14 +71,14 @@ int32_t RecordedCount(const FileListData& list) {
 
 void __cdecl ConstructEmpty(void* self) { Reset(DataOf(self)); }
 
+// The new folder's reference is taken before the old one goes: the two may be
+// the same object, held by nothing but this list. The scan runs on the
+// caller's folder, which stays alive for the call.
 void __cdecl ConstructFromFolder(void* self, HostObject folder) {
   FileListData& list = DataOf(self);
+  HostObject kept = Hold(folder);
   Reset(list);
-  if (folder) {
-    list.folderUnheld = !host::CanHoldObjects();
-    if (!list.folderUnheld) host::REALLockObject(folder);
-    list.folder = folder;
-  }
+  list.folder = kept;
   if (!CountPass(list.capacity, folder)) return;
   list.entries = static_cast<FileEntry**>(platform::AllocZeroed(
       (static_cast<size_t>(list.capacity) + kSpareSlots) * sizeof(FileEntry*)));

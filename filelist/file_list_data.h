@@ -14,11 +14,10 @@ struct FileEntry;
 struct FileListData {
   int32_t capacity;  // entries the count pass found; no entry is added at or past it
   bool ok;
-  bool folderUnheld;  // folder kept without a lock: the host could not lock it
-  uint8_t unused[2];
+  uint8_t unused[3];
   int32_t count;
   FileEntry** entries;      // capacity + 10 slots, or null
-  host::HostObject folder;  // held with one lock of the list's own
+  host::HostObject folder;  // a reference of the list's own, or nil
 };
 
 static_assert(sizeof(FileListData) == 20, "instance data layout");

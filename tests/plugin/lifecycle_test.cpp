@@ -102,6 +102,22 @@ TEST_F(PluginLifecycle, ConstructingAgainReleasesTheFirstSnapshotAndItsFolder) {
   EXPECT_EQ(host().audit().objects, objects - 1) << "the list still holds the first folder";
 }
 
+// The constructor run again with the folder the list holds, when the list's is
+// the last reference to it: the new reference is taken before the old goes.
+TEST_F(PluginLifecycle, ConstructingAgainWithTheListsOwnFolderKeepsItAlive) {
+  ScratchFolder folder;
+  folder.file(L"a.txt");
+  ASSERT_TRUE(load());
+  HostObject item = folderItem(folder.path());
+  HostObject l = construct({Value::Item(item)});
+  drop(item);
+  ASSERT_NO_FATAL_FAILURE(constructAgain(l, folderOf(l)));
+  EXPECT_TRUE(ok(l));
+  EXPECT_EQ(folderPath(l), folder.path());
+  EXPECT_EQ(names(l), std::vector<std::wstring>{L"a.txt"});
+  EXPECT_EQ(host().audit().contractFailures, 0) << host().audit().describe();
+}
+
 struct Written {
   const char* label;
   int32_t count;

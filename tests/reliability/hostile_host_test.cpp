@@ -19,7 +19,7 @@ struct Expect {
   Answer scan = Answer::Exact;  // Exact: OK and every entry; Nil: OK 0 and Count 0
   Answer names = Answer::Exact;
   Answer items = Answer::Exact;
-  Answer folder = Answer::Exact;  // Exact: Folder is the folder item given
+  Answer folder = Answer::Exact;  // Exact: Folder is the folder item given; Nil: Folder is nil
 };
 
 class Workload {
@@ -75,8 +75,10 @@ class Workload {
   // One round: a list of the folder, every per-index method at every index,
   // the list of its sub-folder, both sorts, Close; the lists are released.
   void round(const Expect& e) {
+    // The program lets its folder item go at once: the list has its own reference, or none.
     HostObject item = run_.folderItem(folder_);
     HostObject l = run_.construct({Value::Item(item)});
+    run_.drop(item);
     const int32_t n = static_cast<int32_t>(truth_.size());
     const bool entries = run_.ok(l) && run_.count(l) == n;
     if (e.scan == Answer::Exact) {
@@ -90,6 +92,9 @@ class Workload {
     }
     if (e.folder == Answer::Exact) {
       EXPECT_EQ(run_.folderOf(l), item);
+    }
+    if (e.folder == Answer::Nil) {
+      EXPECT_EQ(run_.folderOf(l), nullptr);
     }
     if (e.folder == Answer::Either) {
       EXPECT_TRUE(run_.folderOf(l) == item || !run_.folderOf(l));
@@ -122,7 +127,7 @@ class Workload {
     }
     run_.call(l, "Close");
     for (int32_t i : {0, 1, n}) checkIndex(l, i, false, e);
-    for (HostObject x : {fromList, blank, l, item}) run_.drop(x);
+    for (HostObject x : {fromList, blank, l}) run_.drop(x);
   }
 
  private:
@@ -209,10 +214,12 @@ std::vector<std::string> allBut(const std::string& kept) {
 
 constexpr Expect kExact{};
 constexpr Expect kNotScanned{Answer::Nil, Answer::Nil, Answer::Nil, Answer::Exact};
-// Without a way to give a reference back the class may decline to take one:
-// any answer may then be empty, but none may be wrong.
-constexpr Expect kMayDecline{Answer::Either, Answer::Either, Answer::Either, Answer::Either};
-constexpr Expect kEarly = kMayDecline;
+// A host that cannot take a folder item's reference back: the list keeps no
+// folder item, so it has no items either, and the scan still runs.
+constexpr Expect kNoFolderKept{Answer::Exact, Answer::Exact, Answer::Nil, Answer::Nil};
+constexpr Expect kNothing{Answer::Nil, Answer::Nil, Answer::Nil, Answer::Nil};
+// Before a function is found, any answer may be empty, but none may be wrong.
+constexpr Expect kEarly{Answer::Either, Answer::Either, Answer::Either, Answer::Either};
 
 const Missing kMissing[] = {
     {"RegisterPluginVersion", {"RegisterPluginVersion"}, true, kExact, kExact},
@@ -223,15 +230,18 @@ const Missing kMissing[] = {
      {Answer::Exact, Answer::Untagged, Answer::Exact}},
     {"REALConvertString", {"REALConvertString"}, true, kExact, kExact},  // the wide scan cannot run: see effectiveScan
     {"REALGetFontEncoding", {"REALGetFontEncoding"}, true, kExact, kExact},
-    {"REALUnlockString", {"REALUnlockString"}, true, kMayDecline, kMayDecline},
-    {"REALLockObject", {"REALLockObject"}, true, kMayDecline, kMayDecline},
-    {"REALUnlockObject", {"REALUnlockObject"}, true, kMayDecline, kMayDecline},
+    // Strings it could not give back: the class takes none, and scans nothing.
+    {"REALUnlockString", {"REALUnlockString"}, true, kNotScanned, kNotScanned},
+    {"REALLockObject", {"REALLockObject"}, true, kNoFolderKept, kNoFolderKept},
+    {"REALUnlockObject", {"REALUnlockObject"}, true, kNoFolderKept, kNoFolderKept},
+    {"REALLockObjectAndREALUnlockObject", {"REALLockObject", "REALUnlockObject"}, true, kNoFolderKept,
+     kNoFolderKept},
     {"REALpathFromFolderItem", {"REALpathFromFolderItem"}, true, kNotScanned, kNotScanned},
     {"FolderItemFromPath", {"FolderItemFromPath"}, true, kExact, {Answer::Exact, Answer::Exact, Answer::Nil}},
     {"REALLoadGlobalMethod", {"REALLoadGlobalMethod"}, true, {Answer::Exact, Answer::Exact, Answer::Nil}, kExact},
     {"noGetFolderItem", {}, true, {Answer::Exact, Answer::Exact, Answer::Nil}, kExact, true},
     {"all", allBut(""), false, {}, {}},
-    {"allButPluginRegisterClass", allBut("PluginRegisterClass"), true, kNotScanned, kNotScanned},
+    {"allButPluginRegisterClass", allBut("PluginRegisterClass"), true, kNothing, kNothing},
 };
 
 class MissingFunctions : public HostileHost, public ::testing::WithParamInterface<Missing> {};
@@ -262,26 +272,34 @@ INSTANTIATE_TEST_SUITE_P(Host, MissingFunctions, ::testing::ValuesIn(kMissing),
                          [](const auto& p) { return std::string(p.param.label); });
 
 struct Late {
-  const char* function;
-  Expect last;     // what the last round gives once the function was found
-  bool foundOnce;  // the function is asked for at most once in the library's life
+  const char* label;
+  std::vector<std::string> functions;  // known from the second lookup of each
+  Expect last;     // what the last round gives once they were found
+  bool foundOnce;  // each is asked for at most once in the library's life
   Expect early = kEarly;  // the rounds before
+  std::vector<std::string> missing = {};  // never known
 };
 
-void PrintTo(const Late& l, std::ostream* os) { *os << l.function; }
+void PrintTo(const Late& l, std::ostream* os) { *os << l.label; }
 
 const Late kLate[] = {
-    {"REALBuildString", kExact, false},
-    {"REALSetStringEncoding", kExact, false, {Answer::Either, Answer::Any, Answer::Any, Answer::Either}},
-    {"REALConvertString", kExact, false},
-    {"REALGetFontEncoding", kExact, false},
-    {"REALUnlockString", kExact, false},
-    {"REALLockObject", kExact, false},
-    {"REALUnlockObject", kExact, false},
-    {"REALpathFromFolderItem", kExact, false},
-    {"FolderItemFromPath", kExact, false},
+    {"REALBuildString", {"REALBuildString"}, kExact, false},
+    {"REALSetStringEncoding", {"REALSetStringEncoding"}, kExact, false,
+     {Answer::Either, Answer::Any, Answer::Any, Answer::Either}},
+    {"REALConvertString", {"REALConvertString"}, kExact, false},
+    {"REALGetFontEncoding", {"REALGetFontEncoding"}, kExact, false},
+    {"REALUnlockString", {"REALUnlockString"}, kExact, false},
+    {"REALLockObject", {"REALLockObject"}, kExact, false},
+    {"REALUnlockObject", {"REALUnlockObject"}, kExact, false},
+    {"REALLockObjectAndREALUnlockObject", {"REALLockObject", "REALUnlockObject"}, kExact, false},
+    {"REALLockObjectWithoutREALUnlockObject", {"REALLockObject"}, kNoFolderKept, false, kNoFolderKept,
+     {"REALUnlockObject"}},
+    {"REALUnlockObjectWithoutREALLockObject", {"REALUnlockObject"}, kNoFolderKept, false, kNoFolderKept,
+     {"REALLockObject"}},
+    {"REALpathFromFolderItem", {"REALpathFromFolderItem"}, kExact, false},
+    {"FolderItemFromPath", {"FolderItemFromPath"}, kExact, false},
     // Looked up once, by the first Item: a late answer comes too late.
-    {"REALLoadGlobalMethod", {Answer::Exact, Answer::Exact, Answer::Nil}, true},
+    {"REALLoadGlobalMethod", {"REALLoadGlobalMethod"}, {Answer::Exact, Answer::Exact, Answer::Nil}, true},
 };
 
 class LateFunctions : public HostileHost, public ::testing::WithParamInterface<Late> {};
@@ -292,21 +310,55 @@ TEST_P(LateFunctions, AFunctionKnownOnlyFromTheSecondLookupIsUsedFromThenOnAndNe
     SCOPED_TRACE(std::string(scanName(scan)) + " scan");
     CheckedRun run;
     ASSERT_TRUE(run.loaded());
-    run.config().knownFrom[l.function] = 2;
+    for (const std::string& f : l.functions) run.config().knownFrom[f] = 2;
+    for (const std::string& f : l.missing) run.config().without(f);
     run.control().noWideFind = scan == Scan::Ansi;
     ASSERT_TRUE(run.start());
     Workload w(run, folder_->path(), scan);
     w.round(l.early);
     w.round(l.early);
-    w.round(scan == Scan::Wide || std::string(l.function) != "REALLoadGlobalMethod" ? l.last : kExact);
-    const int asked = run.host().lookupCount(l.function);
-    EXPECT_LE(asked, l.foundOnce ? 1 : 2) << "asked for again after it was found";
+    w.round(scan == Scan::Wide || l.functions[0] != "REALLoadGlobalMethod" ? l.last : kExact);
+    for (const std::string& f : l.functions)
+      EXPECT_LE(run.host().lookupCount(f), l.foundOnce ? 1 : 2) << f << " asked for again after it was found";
     EXPECT_TRUE(run.finish());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, LateFunctions, ::testing::ValuesIn(kLate),
-                         [](const auto& p) { return std::string(p.param.function); });
+                         [](const auto& p) { return std::string(p.param.label); });
+
+// A host without REALLockObject, whose program wrote a folder item into a
+// list: the list made from an index of it keeps the reference Item handed
+// over as its own, and gives it back at Close.
+TEST_F(HostileHost, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHandedOver) {
+  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
+    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
+    CheckedRun run;
+    run.config().without("REALLockObject");
+    run.control().noWideFind = scan == Scan::Ansi;
+    ASSERT_TRUE(run.start());
+    HostObject l = run.list(folder_->path());
+    ASSERT_TRUE(run.ok(l));
+    EXPECT_EQ(run.folderOf(l), nullptr);
+    const std::vector<std::wstring> names = run.names(l);
+    const int32_t sub = static_cast<int32_t>(std::find(names.begin(), names.end(), L"sub") - names.begin());
+    ASSERT_LT(sub, run.count(l));
+    EXPECT_EQ(run.itemPath(l, sub), std::nullopt);
+    HostObject none = run.construct({Value::Obj(l), Value::Int(sub)});  // no folder, so no item to list
+    EXPECT_FALSE(run.ok(none));
+    EXPECT_EQ(run.folderOf(none), nullptr);
+
+    run.host().setProperty(l, "Folder", Value::Item(run.folderItem(folder_->path())));
+    HostObject made = run.construct({Value::Obj(l), Value::Int(sub)});
+    EXPECT_TRUE(run.ok(made));
+    EXPECT_EQ(run.folderPath(made), folder_->join(L"sub"));
+    EXPECT_EQ(run.names(made), std::vector<std::wstring>{L"x.txt"});
+    EXPECT_EQ(run.itemPath(made, 0), folder_->join(L"sub\\x.txt"));
+    run.call(made, "Close");
+    EXPECT_EQ(run.folderOf(made), nullptr);
+    EXPECT_TRUE(run.finish());
+  }
+}
 
 // A host program that writes the list's fields between calls. Whatever Count
 // says, an index names an entry only below both Count and the entries recorded;

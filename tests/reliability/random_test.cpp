@@ -218,17 +218,21 @@ class Sequence {
       o << "new FileListZEK(" << (other ? "a list" : "nil") << ", " << i << ")";
       m.object = run_.construct({Value::Obj(other ? other->object : nullptr), Value::Int(i)});
       if (other && i >= 0 && i < other->count) {
-        if (std::optional<std::wstring> item = expectedItem(*other, i)) scan(m, *item);
+        if (std::optional<std::wstring> item = expectedItem(*other, i)) {
+          scan(m, *item);
+          m.folder = *item;  // a lock of its own, or the reference Item handed over
+        }
       }
     }
   }
 
-  // The snapshot a folder constructor takes of that path.
+  // The snapshot a folder constructor takes of that path; the folder item is
+  // kept only with a lock of the list's own.
   void scan(ModelList& m, const std::wstring& path) {
     HostObject object = m.object;
     m = ModelList{};
     m.object = object;
-    m.folder = path;
+    if (!env_.lacks("REALLockObject")) m.folder = path;
     if (env_.lacks("REALpathFromFolderItem")) return;
     const bool wideRuns = !env_.noWideFind && !env_.lacks("REALConvertString") && !conversionsFail_;
     if (wideRuns && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
@@ -328,10 +332,11 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   std::mt19937 rng(seed);
   auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
   Environment env;
-  // Functions whose absence the model follows; the reference-counting ones are
-  // the business of the tests of missing functions.
+  // Functions whose absence the model follows. Without REALLockObject a list
+  // keeps a folder item only as Item handed it over; the other
+  // reference-counting functions are the business of the tests of missing functions.
   for (const char* f : {"REALBuildString", "REALConvertString", "REALpathFromFolderItem", "FolderItemFromPath",
-                        "REALLoadGlobalMethod", "REALGetFontEncoding", "RegisterPluginVersion"})
+                        "REALLoadGlobalMethod", "REALGetFontEncoding", "RegisterPluginVersion", "REALLockObject"})
     if (chance(12)) env.missing.push_back(f);
   env.hasGetFolderItem = !chance(15);
   env.noWideFind = chance(20);
