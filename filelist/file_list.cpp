@@ -1,4 +1,6 @@
 // The list object: its instance data, its entries and its lifecycle.
+#include <algorithm>
+
 #include "../host/file_list_class.h"
 #include "../host/host_functions.h"
 #include "../platform/platform.h"
@@ -50,7 +52,7 @@ FileListData& DataOf(void* object) {
 
 FileEntry* AddEntry(FileListData& list, size_t nameBytes) {
   if (list.count >= list.capacity) return nullptr;
-  auto* entry = static_cast<FileEntry*>(platform::AllocZeroed(kNameOffset + nameBytes));
+  auto* entry = static_cast<FileEntry*>(platform::AllocZeroed(std::max(sizeof(FileEntry), kNameOffset + nameBytes)));
   if (!entry) return nullptr;
   list.entries[list.count++] = entry;
   return entry;

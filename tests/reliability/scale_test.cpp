@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "../../filelist/file_entry.h"
 #include "checked_run.h"
 
 namespace reliability {
@@ -107,7 +108,7 @@ void expectSnapshot(CheckedRun& run, HostObject l, const std::wstring& folder, S
 
 class AwkwardFolders : public ::testing::TestWithParam<Scan> {};
 
-TEST_P(AwkwardFolders, NamesAsLongAsTheFileSystemAllowsFitTheirRecords) {
+TEST_P(AwkwardFolders, NamesFromOneUnitToTheLongestTheFileSystemAllowsFitTheirRecords) {
   const Scan scan = GetParam();
   ScratchFolder folder;
   // 255 units is the longest name; the file system's limit of 255 bytes allows
@@ -124,6 +125,16 @@ TEST_P(AwkwardFolders, NamesAsLongAsTheFileSystemAllowsFitTheirRecords) {
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   expectSnapshot(run, l, folder.path(), scan);
+  // Records are the blocks taken while a search is open; a short name ("x")
+  // must not make one smaller than the record itself.
+  const FaultControl& c = run.control();
+  int records = 0;
+  for (int k = 0; k < c.allocations && k < FaultControl::kLogSize; ++k)
+    if (c.log[k].openSearches > 0) {
+      ++records;
+      EXPECT_GE(c.log[k].bytes, sizeof(filelist::FileEntry)) << "record " << records;
+    }
+  EXPECT_EQ(records, run.count(l));
   if (scan == Scan::Wide) {
     std::vector<std::wstring> names = run.names(l);
     for (const std::wstring& n : {longest, pairs, outside, inside})
