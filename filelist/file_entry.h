@@ -31,8 +31,14 @@ inline wchar_t* WideNameOf(FileEntry* entry) {
 }
 inline char* AnsiNameOf(FileEntry* entry) { return reinterpret_cast<char*>(entry) + kNameOffset; }
 
+// No 32-bit process can hold records for more entries than this, so a list of
+// more cannot be complete; the count stays far from wrapping, and so does the
+// size of the array.
+constexpr int32_t kMaxEntries = static_cast<int32_t>((uint64_t{1} << 32) / sizeof(FileEntry));
+
 // A new zero-filled record with room for nameBytes after it, held in the next
-// slot of the list; null when the list is full or memory is short.
+// slot of the list, which grows when it is full; null when memory is short or
+// the list holds kMaxEntries.
 FileEntry* AddEntry(FileListData& list, size_t nameBytes);
 
 // The entry an index names, or null: only recorded entries, whatever a host

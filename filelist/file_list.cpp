@@ -1,5 +1,6 @@
 // The list object: its instance data, its entries and its lifecycle.
 #include <algorithm>
+#include <cstring>
 
 #include "../host/file_list_class.h"
 #include "../host/host_functions.h"
@@ -12,6 +13,29 @@ namespace filelist {
 namespace {
 
 constexpr int32_t kSpareSlots = 10;
+constexpr int32_t kLeastGrowth = 64;
+
+static_assert((uint64_t{kMaxEntries} + kSpareSlots) * sizeof(FileEntry*) <= SIZE_MAX, "array size wraps");
+
+FileEntry** AllocateArray(int32_t capacity) {
+  return static_cast<FileEntry**>(
+      platform::AllocZeroed((static_cast<size_t>(capacity) + kSpareSlots) * sizeof(FileEntry*)));
+}
+
+// A folder that gained entries since the count pass: the array doubles (by at
+// least kLeastGrowth slots, at most up to kMaxEntries, far below wrapping) and
+// the recorded entries move over. False when it cannot grow; the list stays as it was.
+bool Grow(FileListData& list) {
+  if (list.capacity >= kMaxEntries) return false;
+  const int32_t grown = std::min(list.capacity + std::max(list.capacity, kLeastGrowth), kMaxEntries);
+  FileEntry** entries = AllocateArray(grown);
+  if (!entries) return false;
+  std::memcpy(entries, list.entries, static_cast<size_t>(list.count) * sizeof(FileEntry*));
+  platform::Free(list.entries);
+  list.entries = entries;
+  list.capacity = grown;
+  return true;
+}
 
 // Frees every recorded entry and the array; Count keeps its value.
 void ReleaseEntries(FileListData& list) {
@@ -51,7 +75,7 @@ FileListData& DataOf(void* object) {
 }
 
 FileEntry* AddEntry(FileListData& list, size_t nameBytes) {
-  if (list.count >= list.capacity) return nullptr;
+  if (list.count >= list.capacity && !Grow(list)) return nullptr;
   auto* entry = static_cast<FileEntry*>(platform::AllocZeroed(std::max(sizeof(FileEntry), kNameOffset + nameBytes)));
   if (!entry) return nullptr;
   list.entries[list.count++] = entry;
@@ -81,9 +105,8 @@ void __cdecl ConstructFromFolder(void* self, HostObject folder) {
   HostObject kept = Hold(folder);
   Reset(list);
   list.folder = kept;
-  if (!CountPass(list.capacity, folder)) return;
-  list.entries = static_cast<FileEntry**>(platform::AllocZeroed(
-      (static_cast<size_t>(list.capacity) + kSpareSlots) * sizeof(FileEntry*)));
+  if (!CountPass(list.capacity, folder) || list.capacity > kMaxEntries) return;
+  list.entries = AllocateArray(list.capacity);
   if (!list.entries) return;
   list.ok = FillPass(list, folder);
 }

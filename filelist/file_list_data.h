@@ -12,8 +12,8 @@ namespace filelist {
 struct FileEntry;
 
 struct FileListData {
-  int32_t capacity;  // entries the count pass found; no entry is added at or past it
-  bool ok;
+  int32_t capacity;  // slots that may hold entries: what the count pass found, or more once grown
+  bool ok;           // every entry the fill pass met was recorded
   uint8_t unused[3];
   int32_t count;
   FileEntry** entries;      // capacity + 10 slots, or null

@@ -90,19 +90,32 @@ void FillFields(FileEntry& entry, const Data& data) {
   entry.creationDate = FileTimeToSeconds1904(data.ftCreationTime.dwLowDateTime, data.ftCreationTime.dwHighDateTime);
 }
 
-void Record(FileListData& list, const WIN32_FIND_DATAW& data) {
+// The fill pass's target: the list, and whether an entry it met was left out.
+// The enumeration goes on after such an entry; the list is then not complete.
+struct Filling {
+  FileListData& list;
+  bool incomplete;
+};
+
+void Record(Filling& fill, const WIN32_FIND_DATAW& data) {
   const size_t units = wcsnlen(data.cFileName, MAX_PATH);
-  FileEntry* entry = AddEntry(list, (units + 1) * sizeof(wchar_t));
-  if (!entry) return;
+  FileEntry* entry = AddEntry(fill.list, (units + 1) * sizeof(wchar_t));
+  if (!entry) {
+    fill.incomplete = true;
+    return;
+  }
   FillFields(*entry, data);
   entry->nameIsWide = true;
   std::memcpy(WideNameOf(entry), data.cFileName, units * sizeof(wchar_t));
 }
 
-void Record(FileListData& list, const WIN32_FIND_DATAA& data) {
+void Record(Filling& fill, const WIN32_FIND_DATAA& data) {
   const size_t bytes = strnlen(data.cFileName, MAX_PATH);
-  FileEntry* entry = AddEntry(list, bytes + 1);
-  if (!entry) return;
+  FileEntry* entry = AddEntry(fill.list, bytes + 1);
+  if (!entry) {
+    fill.incomplete = true;
+    return;
+  }
   FillFields(*entry, data);
   std::memcpy(AnsiNameOf(entry), data.cFileName, bytes);
 }
@@ -138,14 +151,19 @@ void ResolveWideFind() {
         reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
 }
 
+// The count stops one past kMaxEntries: a folder that holds more is refused.
 bool CountPass(int32_t& counter, host::HostObject folder) {
-  const auto count = [](void* target, const auto&) { ++*static_cast<int32_t*>(target); };
+  const auto count = [](void* target, const auto&) {
+    int32_t& n = *static_cast<int32_t*>(target);
+    if (n <= kMaxEntries) ++n;
+  };
   return Pass(folder, {&counter, count, count});
 }
 
 bool FillPass(FileListData& list, host::HostObject folder) {
-  const auto record = [](void* target, const auto& data) { Record(*static_cast<FileListData*>(target), data); };
-  return Pass(folder, {&list, record, record});
+  Filling fill{list, false};
+  const auto record = [](void* target, const auto& data) { Record(*static_cast<Filling*>(target), data); };
+  return Pass(folder, {&fill, record, record}) && !fill.incomplete;
 }
 
 double FileTimeToSeconds1904(uint32_t low, uint32_t high) {

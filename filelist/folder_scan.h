@@ -11,6 +11,8 @@ namespace filelist {
 // Looks up FindFirstFileW once per process.
 void ResolveWideFind();
 
+// Both answer whether the folder was enumerated; the fill pass also whether
+// every entry it met was recorded.
 bool CountPass(int32_t& counter, host::HostObject folder);
 bool FillPass(FileListData& list, host::HostObject folder);
 

@@ -31,7 +31,7 @@ struct Change {
 
 class PluginFolderChangesBetweenPasses : public PluginTest, public ::testing::WithParamInterface<Change> {};
 
-TEST_P(PluginFolderChangesBetweenPasses, FillRecordsAtMostWhatTheCountFound) {
+TEST_P(PluginFolderChangesBetweenPasses, FillRecordsEveryEntryItMeets) {
   const Change& c = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) folder.file(n);
@@ -42,11 +42,12 @@ TEST_P(PluginFolderChangesBetweenPasses, FillRecordsAtMostWhatTheCountFound) {
     for (const std::wstring& n : c.remove) DeleteFileW(folder.join(n).c_str());
   }));
   HostObject l = construct({Value::Item(item)});
+  const int32_t capacity = capacityOf(host(), l);
   EXPECT_TRUE(ok(l));
-  EXPECT_EQ(capacityOf(host(), l), 3);
+  EXPECT_EQ(capacity == 3, c.expected.size() <= 3) << "grown only when needed";
   EXPECT_EQ(names(l), c.expected);
   // Slots the fill left empty are no entries.
-  for (int32_t i = count(l); i < 3; ++i) {
+  for (int32_t i = count(l); i < capacity + 10; ++i) {
     EXPECT_EQ(name(l, i), std::nullopt);
     EXPECT_EQ(itemPath(l, i), std::nullopt);
   }
@@ -56,7 +57,8 @@ TEST_P(PluginFolderChangesBetweenPasses, FillRecordsAtMostWhatTheCountFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PluginFolderChangesBetweenPasses,
-    ::testing::Values(Change{"moreEntries", {L"zz1.txt", L"zz2.txt"}, {}, {L"a.txt", L"b.txt", L"c.txt"}},
+    ::testing::Values(Change{"moreEntries", {L"zz1.txt", L"zz2.txt"}, {},
+                             {L"a.txt", L"b.txt", L"c.txt", L"zz1.txt", L"zz2.txt"}},
                       Change{"fewerEntries", {}, {L"b.txt", L"c.txt"}, {L"a.txt"}}),
     [](const auto& p) { return std::string(p.param.label); });
 

@@ -240,12 +240,13 @@ Observed expectedConstruction(const Observed& dry, Role role, int entry, bool fr
     e.names.clear();
   };
   switch (role) {
-    case Role::Entry:  // that entry left out, or the entries from it on
+    case Role::Entry:  // that entry left out, or the entries from it on: the list is not complete
       if (fromThenOn)
         e.names.resize(static_cast<size_t>(entry));
       else
         e.names.erase(e.names.begin() + entry);
       e.count = static_cast<int32_t>(e.names.size());
+      e.ok = false;
       break;
     case Role::ItemBuffer:  // no folder item: the list stays as created
       notScanned(0, false);

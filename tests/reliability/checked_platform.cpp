@@ -307,6 +307,13 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     ::SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
   }
+  if (s->nexts < g_control.syntheticEntries) {
+    ++s->nexts;
+    data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    data->cFileName[0] = 's';
+    data->cFileName[1] = 0;
+    return TRUE;
+  }
   const BOOL more = next(search, data);
   if (more) {
     ++s->nexts;

@@ -56,6 +56,9 @@ struct FaultControl {
   uint32_t ansiFindError = 0;    // non-zero: the ANSI find-first fails with this error
   bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
   int32_t findNextLimit = -1;    // >= 0: find-next ends each search after that many further entries
+  // Find-next delivers this many made-up files ("s") in each search before the
+  // real entries: a folder far bigger than any that can be made in a test.
+  int32_t syntheticEntries = 0;
   // Non-zero: every entry the find functions deliver gets the creation time
   // kShiftedCreationBase - creationTimeShift * (first unit of its name), so that
   // creation orders entries by name backwards; the last-write time stays.

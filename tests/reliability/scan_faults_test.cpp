@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.label); });
 
 // Find-next answering 0 early ends that enumeration with what it took so far;
-// a count pass that ends early sizes the list for fewer entries than the fill finds.
+// a count pass that ends early sizes the list for fewer entries than the fill
+// finds, and the list grows to take them all.
 struct EarlyEnd {
   const char* label;
   int countLimit, fillLimit;  // find-next calls allowed in each pass, -1 for no limit
@@ -100,7 +101,7 @@ void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.label; }
 
 class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<EarlyEnd, Scan>> {};
 
-TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarStayAndTheFillKeepsWithinTheCount) {
+TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarStayAndTheFillRecordsEveryOneItMeets) {
   const auto& [e, scan] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
@@ -109,13 +110,13 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarStayAndTheFillKeepsWithinTheCount)
   ASSERT_TRUE(run.start());
   run.beforeFindFirst([&](int32_t call, bool) { run.control().findNextLimit = call == 1 ? e.countLimit : e.fillLimit; });
   HostObject l = run.list(folder.path());
-  const size_t counted = listFolder(folder.path(), scan, e.countLimit).size();
-  std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, e.fillLimit), scan);
-  if (filled.size() > counted) filled.resize(counted);
+  const int32_t counted = static_cast<int32_t>(listFolder(folder.path(), scan, e.countLimit).size());
+  const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, e.fillLimit), scan);
   EXPECT_TRUE(run.ok(l));
-  EXPECT_EQ(run.capacity(l), static_cast<int32_t>(counted));
+  EXPECT_EQ(run.capacity(l) == counted, static_cast<int32_t>(filled.size()) <= counted) << "grown only when needed";
+  EXPECT_GE(run.capacity(l), run.count(l));
   EXPECT_EQ(run.names(l), filled);
-  for (int32_t i = run.count(l); i < static_cast<int32_t>(counted) + 10; ++i) EXPECT_EQ(run.name(l, i), std::nullopt);
+  for (int32_t i = run.count(l); i < run.capacity(l) + 10; ++i) EXPECT_EQ(run.name(l, i), std::nullopt);
   run.call(l, "SortByModificationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(filled.size()));
   EXPECT_TRUE(run.finish());
@@ -140,9 +141,15 @@ struct Change {
 
 void PrintTo(const Change& c, std::ostream* os) { *os << c.label; }
 
+std::vector<std::wstring> numbered(const wchar_t* prefix, int n) {
+  std::vector<std::wstring> out;
+  for (int k = 0; k < n; ++k) out.push_back(prefix + std::to_wstring(1000 + k));
+  return out;
+}
+
 class FolderChangesBetweenThePasses : public ::testing::TestWithParam<Change> {};
 
-TEST_P(FolderChangesBetweenThePasses, EntriesBeyondTheCountAreLeftOutAndFewerLeaveCountBelowIt) {
+TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLeaveCountBelowTheCapacity) {
   const Change& p = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
@@ -157,25 +164,26 @@ TEST_P(FolderChangesBetweenThePasses, EntriesBeyondTheCountAreLeftOutAndFewerLea
   });
   HostObject l = run.list(folder.path());
   std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.fill), p.fill);
-  if (expected.size() > 4) expected.resize(4);
+  const int32_t capacity = run.capacity(l);
   EXPECT_TRUE(run.ok(l));
-  EXPECT_EQ(run.capacity(l), 4);
+  EXPECT_EQ(capacity == 4, expected.size() <= 4) << "grown only when needed";
+  EXPECT_GE(capacity, static_cast<int32_t>(expected.size()));
   EXPECT_EQ(run.names(l), expected);
   uint32_t tag = 0;
   if (!expected.empty()) {
     run.name(l, 0, &tag);
     EXPECT_EQ(tag, p.fill == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
   }
-  for (int32_t i = run.count(l); i < 4 + 10; ++i) EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;
+  for (int32_t i = run.count(l); i < capacity + 10; ++i) EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;
   run.call(l, "SortByCreationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(expected.size()));
 
   // A host program that writes Count up to the capacity: the empty slots stay
   // no entries, and the sorts do not reach them.
-  run.host().setProperty(l, "Count", Value::Int(4));
+  run.host().setProperty(l, "Count", Value::Int(capacity));
   for (const char* sort : {"SortByModificationDate", "SortByCreationDate"}) run.call(l, sort);
   std::vector<std::wstring> sorted;
-  for (int32_t i = 0; i < 4; ++i) {
+  for (int32_t i = 0; i < capacity; ++i) {
     std::optional<std::wstring> n = run.name(l, i);
     EXPECT_EQ(n.has_value(), i < static_cast<int32_t>(expected.size())) << i;
     if (n) sorted.push_back(*n);
@@ -194,11 +202,90 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"ansiAllGone", Scan::Ansi, Scan::Ansi, {}, {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}},
         Change{"wideCountAnsiFillMoreEntries", Scan::Wide, Scan::Ansi, {L"a0.txt", L"b0.txt"}, {}},
         Change{"wideCountAnsiFillFewerEntries", Scan::Wide, Scan::Ansi, {}, {L"c1.txt"}},
-        Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide,
-               {L"a00", L"a01", L"a02", L"a03", L"a04", L"a05", L"a06", L"a07", L"a08", L"a09", L"a10", L"a11",
-                L"a12", L"a13", L"a14"},
-               {}}),
+        Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide, numbered(L"a", 15), {}},
+        // Far more than the array holds, several times over: it grows again and again.
+        Change{"wideFarMoreAndSomeGone", Scan::Wide, Scan::Wide, numbered(L"a", 300), {L"c2.txt"}},
+        Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}}),
     [](const auto& p) { return std::string(p.param.label); });
+
+// The array cannot grow when the fill meets more entries than the count found:
+// the list is not OK, and holds what it recorded, readable, and nothing leaks.
+// Alone, that one growth fails and the entry it was for is left out; with every
+// later allocation failing too, the list ends with the entries of the count.
+class GrowthFails : public ::testing::TestWithParam<std::tuple<Scan, bool>> {};
+
+TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
+  const auto& [scan, fromThenOn] = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
+  CheckedRun run;
+  FaultControl& c = run.control();
+  c.noWideFind = scan == Scan::Ansi;
+  ASSERT_TRUE(run.start());
+  int growth = 0;
+  run.beforeFindFirst([&](int32_t call, bool) {
+    if (call != 2) return;
+    for (const std::wstring& n : numbered(L"a", 40)) folder.file(n);
+    growth = c.allocations + 5;  // after the fill's pattern, the four records the array holds
+    c.failAt = growth;
+    c.failFromThenOn = fromThenOn;
+  });
+  HostObject l = run.list(folder.path());
+  c.failAt = 0;
+  ASSERT_GT(growth, 0);
+  const faults::AllocationRecord& r = c.log[growth - 1];
+  EXPECT_TRUE(r.failed && r.openSearches == 1 && r.bytes > (4 + 10) * sizeof(void*)) << "not the array's growth";
+
+  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), scan), scan);
+  ASSERT_EQ(expected.size(), 44u);
+  if (fromThenOn)
+    expected.resize(4);
+  else
+    expected.erase(expected.begin() + 4);
+  EXPECT_FALSE(run.ok(l));
+  EXPECT_EQ(run.names(l), expected);
+  EXPECT_EQ(run.itemPath(l, 3), folder.join(expected[3]));
+  run.call(l, "SortByModificationDate");
+  EXPECT_EQ(run.count(l), static_cast<int32_t>(expected.size()));
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
+                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi), ::testing::Bool()),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param) == Scan::Wide ? "wide" : "ansi") +
+                                  (std::get<1>(p.param) ? "_andEveryLaterAllocation" : "_alone");
+                         });
+
+// More entries than a 32-bit process can hold records for (2^32 bytes over
+// records of 64) cannot make a complete list: such a count is refused before
+// anything is allocated for it. At the limit the array is asked for at its size
+// (and made to fail here, which the limit itself does not need).
+TEST(EntryLimit, OnePastItIsRefusedAndAtItTheArrayIsAskedForWhole) {
+  constexpr int32_t kMostEntries = 1 << 26;
+  ScratchFolder folder;  // only "." and "..": every entry counted is made up
+  for (const int32_t delivered : {kMostEntries + 2, kMostEntries}) {
+    SCOPED_TRACE(std::to_string(delivered) + " entries");
+    CheckedRun run;
+    FaultControl& c = run.control();
+    ASSERT_TRUE(run.start());
+    c.syntheticEntries = delivered;
+    c.failAt = c.allocations + 2;  // the count's pattern, then the array
+    HostObject l = run.list(folder.path());
+    c.failAt = 0;
+    EXPECT_FALSE(run.ok(l));
+    EXPECT_EQ(run.count(l), 0);
+    EXPECT_FALSE(run.hasEntryArray(l));
+    EXPECT_EQ(c.wideFindFirstCalls, 1) << "no fill pass";
+    if (delivered > kMostEntries) {
+      EXPECT_EQ(c.failedAllocations, 0) << "nothing asked for after the count";
+    } else {
+      EXPECT_EQ(c.failedAllocations, 1);
+      EXPECT_EQ(c.log[1].bytes, (uint64_t{kMostEntries} + 10) * sizeof(void*));
+    }
+    EXPECT_TRUE(run.finish());
+  }
+}
 
 // The count pass succeeds and the fill pass cannot enumerate: the list keeps
 // its array but no entry, and is not OK.
