@@ -267,7 +267,8 @@ class Sequence {
   }
 
   void access(const ModelList& m, std::ostringstream& o) {
-    const int32_t indexes[] = {-1, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, m.count, m.count - 1, INT_MAX, INT_MIN};
+    const int32_t last = m.count > INT_MIN ? m.count - 1 : INT_MAX;  // Count may be INT_MIN
+    const int32_t indexes[] = {-1, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, m.count, last, INT_MAX, INT_MIN};
     const int32_t i = indexes[pick(17)];
     const PerIndexMethod& method = kPerIndexMethods[pick(19)];
     const std::string name = method.name;
