@@ -3,7 +3,7 @@
 # Idempotent and non-interactive; does nothing when everything is present.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686 wine wine32:i386 cmake ninja-build googletest
+packages=(g++-mingw-w64-i686 wine wine32:i386 cmake ninja-build googletest gcovr
           nlohmann-json3-dev cppcheck binutils-mingw-w64-i686)
 
 missing=()
