@@ -33,16 +33,17 @@ std::string joined(const std::vector<std::string>& parts) {
   return out;
 }
 
-// Wall time since the start, and the peaks of the process's memory: its
-// commit charge (what Wine counts as PeakPagefileUsage) and its working set.
+// Wall time since the start, and the peak of the process's resident memory
+// (its working set's high-water mark, file-backed pages of the programs and
+// DLLs included). Wine keeps no peak of the commit charge: its
+// PeakPagefileUsage is the current figure.
 std::string statsLine(int64_t entries, ULONGLONG startMs) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  char line[256];
-  std::snprintf(line, sizeof line, "flz-host: %lld entries in %.2f s; peak commit %llu bytes, peak working set %llu bytes\n",
+  char line[160];
+  std::snprintf(line, sizeof line, "flz-host: %lld entries in %.2f s; peak working set %llu bytes\n",
                 static_cast<long long>(entries), static_cast<double>(GetTickCount64() - startMs) / 1000.0,
-                static_cast<unsigned long long>(counters.PeakPagefileUsage),
                 static_cast<unsigned long long>(counters.PeakWorkingSetSize));
   return line;
 }

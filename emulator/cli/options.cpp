@@ -63,7 +63,10 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   app.footer(kFooter);
   app.get_formatter()->column_width(34);
 
-  app.add_option("--plugin", o.plugin, "The plugin DLL (default FileListZEK.dll)")->type_name("DLL");
+  // ./run list names the build's DLL first; one given after it wins.
+  app.add_option("--plugin", o.plugin, "The plugin DLL (default FileListZEK.dll)")
+      ->type_name("DLL")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--json", o.json, "JSON lines: a header, then one object per entry");
   std::string sort;
   app.add_option("--sort", sort, "Sort the list by that date before reading it")
@@ -74,7 +77,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
       ->type_name("N")
       ->check(kDecimal)
       ->check(CLI::Range(1, 1000000));
-  app.add_flag("--stats", o.stats, "Print the time and the peak memory on stderr at the end");
+  app.add_flag("--stats", o.stats, "Print the time and the peak working set on stderr at the end");
   double version = 0;
   CLI::Option* hostVersion = app.add_option("--host-version", version, "The version REALGetRBVersion reports (2008)")
                                  ->type_name("X")
