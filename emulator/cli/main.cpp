@@ -107,10 +107,22 @@ int run(const Options& options, ULONGLONG startMs) {
   return status;
 }
 
+// A crash (in the plugin, say) ends the process with a line, not in silence.
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
+  char line[128];
+  int n = std::snprintf(line, sizeof line, "flz-host: crashed: exception 0x%08lX at %p\n",
+                        static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+                        info->ExceptionRecord->ExceptionAddress);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
+  ExitProcess(kExitInternal);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const ULONGLONG startMs = GetTickCount64();
+  SetUnhandledExceptionFilter(reportCrash);
   try {
     useBinaryOutput();
     std::vector<std::string> args;

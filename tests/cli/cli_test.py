@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """flz-host on folders made here: its answers against what the file system holds.
 
-usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL LEAKY_DLL
+usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL FAULTY_DLL
 """
 import calendar
 import json
@@ -11,7 +11,7 @@ import subprocess
 import sys
 import tempfile
 
-CASE, WINE_RUN, FLZ_HOST, DLL, LEAKY_DLL = sys.argv[1:6]
+CASE, WINE_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
 SECONDS_1601_TO_1904 = 9_561_628_800
 ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
@@ -25,6 +25,12 @@ OLD_NAME = "old.txt"  # dated before 1904
 def flz(*args, plugin=DLL, env=None):
     return subprocess.run([WINE_RUN, FLZ_HOST, "--plugin", plugin, *args],
                           capture_output=True, timeout=500, env=env)
+
+
+def faulty(fault, *args):
+    """flz-host with FileListZEK.dll behind the faulty plugin, at each list closed."""
+    env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT=fault)
+    return flz(*args, plugin=FAULTY_DLL, env=env)
 
 
 def lines_of(run):
@@ -168,10 +174,9 @@ def case_soak(root):
     check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
     check(lines[-1]["audit"]["heapGrowthBytes"] == 0, f"audit {lines[-1]}")
 
-    # The leaky plugin serves FileListZEK.dll and leaks 16 bytes per list closed.
-    env = dict(os.environ, LEAKY_PLUGIN_TARGET=windows(os.path.abspath(DLL)))
+    # 16 bytes leaked per list closed, one list per round.
     for rounds, status, growth in ((2, 0, None), (3, 3, 16), (6, 3, 64)):
-        run = flz("--audit", "--repeat", str(rounds), root, plugin=LEAKY_DLL, env=env)
+        run = faulty("leak", "--audit", "--repeat", str(rounds), root)
         audit = json.loads(run.stdout.decode("utf-8").splitlines()[-1])["audit"]
         check(run.returncode == status and audit["heapGrowthBytes"] == growth,
               f"leaking, {rounds} rounds: exit {run.returncode}, audit {audit}")
@@ -229,6 +234,10 @@ def case_errors(root):
               f"{bad}: exit {run.returncode}, {first}")
     run = flz("--data-offset", "65536", "--audit", root)
     check(run.returncode == 0, f"--data-offset 65536: exit {run.returncode} {run.stderr}")
+
+    run = faulty("crash", root)
+    check(run.returncode == 70 and run.stderr.startswith(b"flz-host: crashed: exception 0xC0000005"),
+          f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
 
     run = flz(os.path.join(root, "x" * 33000))
     check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")
