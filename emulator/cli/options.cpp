@@ -94,6 +94,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   functions.push_back("GetFolderItem");
   app.add_option("--without", without, "The host lacks that function (repeatable)")
       ->type_name("NAME")
+      ->allow_extra_args(false)  // one NAME each time: the FOLDER after it stays the FOLDER
       ->check(CLI::IsMember(functions).description("a host function, or GetFolderItem"));
   app.add_option("--system-encoding", o.config.systemEncoding, "What REALGetFontEncoding(\"System\") answers (0x500)")
       ->type_name("CODE")

@@ -199,8 +199,8 @@ def case_table(root):
 
 
 def case_errors(root):
-    run = flz("--without", "PluginRegisterClass", "--json", root)
-    check(run.returncode == 2 and run.stderr and not run.stdout, "no class: exit 2, said on stderr")
+    run = flz("--json", "--without", "PluginRegisterClass", root)  # one NAME: root stays the FOLDER
+    check(run.returncode == 2 and run.stderr and not run.stdout, f"no class: exit {run.returncode}, {run.stderr}")
     run = flz(root, plugin=os.path.join(root, "none.dll"))
     check(run.returncode == 2 and run.stderr, "no DLL: exit 2, said on stderr")
 
