@@ -69,12 +69,14 @@ int run(const Options& options, ULONGLONG startMs) {
   }
 
   WalkResult walked;
+  int64_t entriesRead = 0;  // over every round
   SoakResult soaked = soak(options.repeat, [&](bool last) {
     Output out(last);  // only the last round's listing is printed
     JsonPrinter json(out, options.walk.recursive);
     TablePrinter table(out);
     EntrySink& sink = options.json ? static_cast<EntrySink&>(json) : table;
     walked = walk(host, folder, options.walk, sink);
+    entriesRead += walked.entries;
   });
 
   emu::Audit audit = host.audit();
@@ -98,7 +100,7 @@ int run(const Options& options, ULONGLONG startMs) {
     }
   }
   flushOut();
-  if (options.stats) writeErr(statsLine(walked.entries, startMs));
+  if (options.stats) writeErr(statsLine(entriesRead, startMs));
   if (status == kExitDone && !walked.header.ok) {
     writeErr("flz-host: the list of " + emu::toUtf8(folder) +
              " is not OK: no such folder, not a folder, or it cannot be read\n");
