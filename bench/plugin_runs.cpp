@@ -103,9 +103,12 @@ std::vector<double> PluginRuns::modificationDates(emu::HostObject list, int coun
 }
 
 double PluginRuns::emptyCall(emu::HostObject list) {
+  // A batch: one call is shorter than the clock's own resolution and cost.
+  constexpr int kCalls = 1000;
+  const std::vector<emu::Value> index{emu::Value::Int(0)};  // made once, as a host program's call site does
   const int64_t start = Now();
-  host_.call(list, "IsBundle", {emu::Value::Int(0)});
-  return SecondsSince(start);
+  for (int k = 0; k < kCalls; ++k) host_.call(list, "IsBundle", index);
+  return SecondsSince(start) / kCalls;
 }
 
 double PluginRuns::requestedBytes(emu::HostObject list) {

@@ -43,29 +43,30 @@ Json entryObject(const EntryRecord& e, bool recursive) {
   if (recursive) {
     j["path"] = e.path;
     j["depth"] = e.depth;
+    if (e.walked) j["listOk"] = e.listOk ? Json(*e.listOk) : Json(nullptr);
   }
   return j;
 }
 
 }  // namespace
 
-std::string jsonListing(const Listing& listing, bool recursive) {
-  Json header;
-  header["folder"] = orNull(listing.folder);
-  header["ok"] = listing.ok;
-  header["count"] = listing.count;
-  std::string out = line(header);
-  for (const EntryRecord& e : listing.entries) out += line(entryObject(e, recursive));
-  return out;
+void JsonPrinter::header(const ListHeader& h) {
+  Json j;
+  j["folder"] = orNull(h.folder);
+  j["ok"] = h.ok;
+  j["count"] = h.count;
+  out_.line(line(j));
 }
 
-std::string auditLine(const emu::Audit& audit, std::optional<int64_t> heapGrowthBytes) {
+void JsonPrinter::entry(const EntryRecord& e) { out_.line(line(entryObject(e, recursive_))); }
+
+std::string auditLine(const emu::Audit& audit, bool soaked, std::optional<int64_t> heapGrowthBytes) {
   Json counts;
   counts["strings"] = audit.strings;
   counts["objects"] = audit.objects;
   counts["doubleReleases"] = audit.doubleReleases;
   counts["contractFailures"] = audit.contractFailures;
-  if (heapGrowthBytes) counts["heapGrowthBytes"] = *heapGrowthBytes;
+  if (soaked) counts["heapGrowthBytes"] = heapGrowthBytes ? Json(*heapGrowthBytes) : Json(nullptr);
   Json j;
   j["audit"] = counts;
   return line(j);

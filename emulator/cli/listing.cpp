@@ -84,34 +84,44 @@ bool hasMethod(const emu::ClassInfo& info, const std::string& name,
 
 class Walker {
  public:
-  Walker(emu::Host& host, const WalkOptions& options, Listing& out)
-      : host_(host), options_(options), out_(out) {}
+  Walker(emu::Host& host, const WalkOptions& options, EntrySink& sink, WalkResult& out)
+      : host_(host), options_(options), sink_(sink), out_(out) {}
 
   // Reads a list and everything below it, then closes and releases it.
   void readList(emu::HostObject list, int depth, const std::string& prefix) {
     if (const char* sort = sortMethod(options_.sort)) host_.call(list, sort);
     int32_t count = host_.property(list, "Count").i;
     if (depth == 0) {
-      out_.folder = pathOf(host_.property(list, "Folder").p);
-      out_.ok = host_.property(list, "OK").b;
-      out_.count = count;
+      out_.header.folder = pathOf(host_.property(list, "Folder").p);
+      out_.header.ok = host_.property(list, "OK").b;
+      out_.header.count = count;
+      sink_.header(out_.header);
     }
     for (int32_t i = 0; i < count; ++i) {
-      EntryRecord& e = readEntry(list, i, depth, prefix);
+      EntryRecord e = readEntry(list, i, depth, prefix);
+      ++out_.entries;
+      if (!options_.recursive || !e.directory) {
+        sink_.entry(e);
+        continue;
+      }
+      e.walked = true;
       // A link to a folder is listed but not entered: it may lead back up.
-      bool link = (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) != 0;
-      if (!options_.recursive || !e.directory || link) continue;
-      std::string path = e.path;  // the reference dies as the vector grows
+      if (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) {
+        sink_.entry(e);
+        continue;
+      }
       emu::HostObject sub = host_.construct(kClassName, {Value::Obj(list), Value::Int(i)});
       if (!sub) throw std::runtime_error("the class could not construct a list from another list");
-      readList(sub, depth + 1, path + "\\");
+      e.listOk = host_.property(sub, "OK").b;
+      sink_.entry(e);
+      readList(sub, depth + 1, e.path + "\\");
     }
     host_.call(list, kClose);
     host_.release(list);
   }
 
  private:
-  EntryRecord& readEntry(emu::HostObject list, int32_t i, int depth, const std::string& prefix) {
+  EntryRecord readEntry(emu::HostObject list, int32_t i, int depth, const std::string& prefix) {
     EntryRecord e;
     e.index = i;
     e.depth = depth;
@@ -134,8 +144,7 @@ class Walker {
       host_.release(item);
     }
     e.path = prefix + e.name.value_or("");
-    out_.entries.push_back(std::move(e));
-    return out_.entries.back();
+    return e;
   }
 
   Value answer(emu::HostObject list, const char* method, const std::vector<Value>& args) {
@@ -153,7 +162,8 @@ class Walker {
 
   emu::Host& host_;
   const WalkOptions& options_;
-  Listing& out_;
+  EntrySink& sink_;
+  WalkResult& out_;
 };
 
 }  // namespace
@@ -184,13 +194,13 @@ std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOp
   return missing;
 }
 
-Listing walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options) {
-  Listing out;
+WalkResult walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options, EntrySink& sink) {
+  WalkResult out;
   emu::HostObject item = host.folderItem(folder);
   emu::HostObject list = host.construct(kClassName, {Value::Item(item)});
   host.release(item);  // the list holds a lock of its own
   if (!list) throw std::runtime_error("the class could not construct a list from a folder item");
-  Walker(host, options, out).readList(list, 0, "");
+  Walker(host, options, sink, out).readList(list, 0, "");
   return out;
 }
 

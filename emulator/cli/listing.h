@@ -1,5 +1,6 @@
-// The listing walk: what a host program reads through the class, gathered into
-// plain records so that nothing the host handed out is held once it returns.
+// The listing walk: what a host program reads through the class, handed on one
+// entry at a time, so that nothing the host handed out is held once an entry
+// has been read and nothing of the listing is held once it has been handed on.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,13 @@ struct WalkOptions {
   bool recursive = false;
 };
 
+// The listed folder's list, as read before its entries.
+struct ListHeader {
+  std::optional<std::string> folder;  // the path of the Folder property, or nil
+  bool ok = false;
+  int32_t count = 0;
+};
+
 // One index of a list, every per-index method's answer. Strings are UTF-8,
 // decoded by their encoding tag; nullopt stands for nil.
 struct EntryRecord {
@@ -31,14 +39,19 @@ struct EntryRecord {
   double physicalResourceLength = 0, logicalResourceLength = 0;
   double creationDate = 0, modificationDate = 0;
   int32_t winFileAttributes = 0, finderFlags = 0;
+  // A directory of a recursive walk: the OK of the list made for it, nullopt
+  // for a link to a folder, which is not entered.
+  bool walked = false;
+  std::optional<bool> listOk;
 };
 
-struct Listing {
-  std::optional<std::string> folder;  // the path of the Folder property, or nil
-  bool ok = false;
-  int32_t count = 0;
-  // In index order; with recursion each directory's entries follow it.
-  std::vector<EntryRecord> entries;
+// Told the header, then each entry as it is read: in index order, and with
+// recursion each directory's entries right after it.
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  virtual void header(const ListHeader& header) = 0;
+  virtual void entry(const EntryRecord& entry) = 0;
 };
 
 extern const char kClassName[];  // "FileListZEK"
@@ -50,7 +63,11 @@ std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOp
 // Builds the list for the folder at that Windows path, sorts it if asked,
 // reads every per-index method of every entry (recursing into directories,
 // links to folders excepted, if asked), then closes and releases every list,
-// string and folder item.
-Listing walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options);
+// string and folder item. Gives the header and the number of entries read.
+struct WalkResult {
+  ListHeader header;
+  int64_t entries = 0;
+};
+WalkResult walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options, EntrySink& sink);
 
 }  // namespace flzcli

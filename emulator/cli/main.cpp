@@ -1,7 +1,13 @@
 // flz-host: lists a folder through the plugin as a host program reads it.
-// Exit status: 0 done, 2 plugin not loaded or class not usable, 3 audit not
-// clean (with --audit), 64 bad command line, 70 anything unexpected.
+// Exit status: 0 listed, 1 the folder's list is not OK, 2 plugin not loaded or
+// class not usable, 3 audit not clean (with --audit), 64 bad command line,
+// 70 anything else; every status but 0 comes with one line on stderr.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,65 +23,126 @@ namespace {
 
 using namespace flzcli;
 
-constexpr int64_t kHeapGrowthLimit = 64 * 1024;
+// Grown this much from the second round to the last, the rounds leak. A
+// planted leak of one small block per round reaches it by the third round.
+constexpr int64_t kHeapGrowthLimit = 0;
 
-int run(const Options& options) {
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
+  return out;
+}
+
+// Wall time since the start, and the peak of the process's resident memory
+// (its working set's high-water mark, file-backed pages of the programs and
+// DLLs included). Wine keeps no peak of the commit charge: its
+// PeakPagefileUsage is the current figure.
+std::string statsLine(int64_t entries, ULONGLONG startMs) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  char line[160];
+  std::snprintf(line, sizeof line, "flz-host: %lld entries in %.2f s; peak working set %llu bytes\n",
+                static_cast<long long>(entries), static_cast<double>(GetTickCount64() - startMs) / 1000.0,
+                static_cast<unsigned long long>(counters.PeakWorkingSetSize));
+  return line;
+}
+
+int run(const Options& options, ULONGLONG startMs) {
   std::wstring folder = options.folder ? windowsPath(emu::fromUtf8(*options.folder)) : currentFolder();
   std::string plugin = emu::toUtf8(windowsPath(emu::fromUtf8(options.plugin)));
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {
     writeErr("flz-host: " + (host.error().empty() ? "cannot load the plugin " + plugin : host.error()) + "\n");
-    return 2;
+    return kExitNoClass;
   }
   const emu::ClassInfo* info = host.findClass(kClassName);
   if (!info) {
     writeErr(std::string("flz-host: the plugin did not register the class ") + kClassName + "\n");
-    return 2;
+    return kExitNoClass;
   }
   std::vector<std::string> missing = missingMembers(*info, options.walk);
   if (!missing.empty()) {
-    for (const std::string& m : missing) writeErr(std::string("flz-host: the class lacks ") + m + "\n");
-    return 2;
+    writeErr(std::string("flz-host: the class ") + kClassName + " lacks " + joined(missing) + "\n");
+    return kExitNoClass;
   }
 
-  SoakResult result = soak(options.repeat, [&] { return walk(host, folder, options.walk); });
-  writeOut(options.json ? jsonListing(result.last, options.walk.recursive) : tableListing(result.last));
-  if (!options.audit) return 0;
+  WalkResult walked;
+  int64_t entriesRead = 0;  // over every round
+  SoakResult soaked = soak(options.repeat, [&](bool last) {
+    Output out(last);  // only the last round's listing is printed
+    JsonPrinter json(out, options.walk.recursive);
+    TablePrinter table(out);
+    EntrySink& sink = options.json ? static_cast<EntrySink&>(json) : table;
+    walked = walk(host, folder, options.walk, sink);
+    entriesRead += walked.entries;
+  });
 
   emu::Audit audit = host.audit();
-  std::optional<int64_t> growth;
-  if (options.repeatGiven) growth = result.heapGrowthBytes;
-  writeOut(auditLine(audit, growth));
-  bool grew = growth && *growth > kHeapGrowthLimit;
-  if (!audit.clean()) writeErr(audit.describe());
-  if (grew) {
-    writeErr("flz-host: private memory grew by " + std::to_string(*growth) + " bytes from the first round to the last (limit " +
-             std::to_string(kHeapGrowthLimit) + ")\n");
+  if (audit.hostFailures) {
+    for (const std::string& line : audit.lines)
+      if (line.compare(0, 6, "host: ") == 0) throw std::runtime_error(line.substr(6));
+    throw std::runtime_error("the emulator failed while serving the plugin");
   }
-  return audit.clean() && !grew ? 0 : 3;
+  int status = kExitDone;
+  if (options.audit) {
+    writeOut(auditLine(audit, options.repeatGiven, soaked.heapGrowthBytes));
+    if (!audit.clean()) {
+      writeErr(audit.describe());
+      writeErr("flz-host: the audit is not clean\n");
+      status = kExitAuditFailed;
+    }
+    if (soaked.heapGrowthBytes && *soaked.heapGrowthBytes > kHeapGrowthLimit) {
+      writeErr("flz-host: the heaps grew by " + std::to_string(*soaked.heapGrowthBytes) +
+               " bytes from the second round to the last: a leak\n");
+      status = kExitAuditFailed;
+    }
+  }
+  flushOut();
+  if (options.stats) writeErr(statsLine(entriesRead, startMs));
+  if (status == kExitDone && !walked.header.ok) {
+    writeErr("flz-host: the list of " + emu::toUtf8(folder) +
+             " is not OK: no such folder, not a folder, or it cannot be read\n");
+    status = kExitNotOk;
+  }
+  return status;
+}
+
+// A crash (in the plugin, say) ends the process with a line, not in silence.
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
+  char line[128];
+  int n = std::snprintf(line, sizeof line, "flz-host: crashed: exception 0x%08lX at %p\n",
+                        static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+                        info->ExceptionRecord->ExceptionAddress);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
+  ExitProcess(kExitInternal);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  useBinaryOutput();
-  std::vector<std::string> args;
-  for (int k = 1; k < argc; ++k) args.push_back(emu::toUtf8(argv[k]));
-  std::string error;
-  std::optional<Options> options = parseOptions(args, error);
-  if (!options) {
-    writeErr("flz-host: " + error + "\n" + kUsage);
-    return 64;
-  }
-  if (options->help) {
-    writeOut(kUsage);
-    return 0;
-  }
+  const ULONGLONG startMs = GetTickCount64();
+  SetUnhandledExceptionFilter(reportCrash);
   try {
-    return run(*options);
+    useBinaryOutput();
+    std::vector<std::string> args;
+    for (int k = 1; k < argc; ++k) args.push_back(emu::toUtf8(argv[k]));
+    Parsed parsed = parseOptions(args);
+    if (!parsed.options) {
+      writeOut(parsed.out);
+      flushOut();
+      writeErr(parsed.err);
+      return parsed.status;
+    }
+    return run(*parsed.options, startMs);
+  } catch (const std::bad_alloc&) {
+    writeErr("flz-host: out of memory\n");
   } catch (const std::exception& e) {
     writeErr(std::string("flz-host: ") + e.what() + "\n");
-    return 70;
+  } catch (...) {
+    writeErr("flz-host: an unknown failure\n");
   }
+  return kExitInternal;
 }

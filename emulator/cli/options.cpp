@@ -1,133 +1,143 @@
+// The options, their values and the help, all from one set of CLI11 definitions.
 #include "options.h"
 
-#include <algorithm>
-#include <cctype>
-#include <iterator>
-#include <cerrno>
+#include <CLI/CLI.hpp>
+
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace flzcli {
 
-const char kUsage[] =
-    "usage: flz-host [--plugin DLL] [--json] [--sort creation|modification] [--recursive]\n"
-    "                [--audit] [--host-version X | --no-version] [--data-offset N]\n"
-    "                [--without NAME]... [--system-encoding CODE] [--path-encoding utf8|system]\n"
-    "                [--no-convert] [--repeat N] [FOLDER]\n"
-    "N and CODE: decimal or 0x hex. NAME: a host function, or GetFolderItem.\n"
-    "FOLDER: a Windows path, or a Unix path on the Z: drive; default: the current folder.\n"
-    "--recursive enters sub-folders but not links to folders.\n";
-
 namespace {
 
-// Decimal, or hex after 0x; nothing else, and nothing past 32 bits.
-std::optional<uint32_t> parseWord(const std::string& text) {
-  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char* digits = text.c_str() + (hex ? 2 : 0);
-  unsigned char first = static_cast<unsigned char>(*digits);
-  if (!(hex ? std::isxdigit(first) : std::isdigit(first))) return std::nullopt;  // no sign, no space
-  errno = 0;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
-  if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return std::nullopt;
-  return static_cast<uint32_t>(v);
+// CLI11 reads integers with strtoull's base 0, which takes 010 for 8: only
+// decimal and 0x hex are let through to it.
+bool isDecimal(const std::string& s, size_t from = 0) {
+  if (s.size() <= from) return false;
+  for (size_t k = from; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return false;
+  return s.size() - from == 1 || s[from] != '0';
+}
+bool isHex(const std::string& s) {
+  if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
+  for (size_t k = 2; k < s.size(); ++k)
+    if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
+  return true;
 }
 
-std::optional<double> parseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+const CLI::Validator kDecimal(
+    [](std::string& s) { return isDecimal(s) ? std::string() : "Value " + s + " is not a decimal number"; },
+    "", "DECIMAL");
+const CLI::Validator kDecimalOrHex(
+    [](std::string& s) {
+      return isDecimal(s) || isHex(s) ? std::string() : "Value " + s + " is neither decimal nor 0x hex";
+    },
+    "", "DECIMAL OR HEX");
+const CLI::Validator kMultipleOf4(
+    [](std::string& s) {
+      return std::strtoull(s.c_str(), nullptr, 0) % 4 == 0 ? std::string() : "Value " + s + " is not a multiple of 4";
+    },
+    "", "MULTIPLE OF 4");
+const CLI::Validator kFinite(
+    [](std::string& s) {
+      char* end = nullptr;
+      double v = std::strtod(s.c_str(), &end);
+      return !s.empty() && *end == '\0' && std::isfinite(v) ? std::string() : "Value " + s + " is not a finite number";
+    },
+    "", "NUMBER");
 
-bool isHostFunction(const std::string& name) {
-  return std::any_of(std::begin(emu::kHostFunctionNames), std::end(emu::kHostFunctionNames),
-                     [&](const char* known) { return name == known; });
-}
+const char kFooter[] =
+    "N and CODE: decimal or 0x hex. CODE: a host text-encoding code, e.g. 0 Mac Roman,\n"
+    "0x100 UTF-16, 0x500 Windows Latin-1, 0x8000100 UTF-8.\n"
+    "Exit status: 0 listed; 1 the folder's list is not OK; 2 the plugin did not load or\n"
+    "registered no usable class; 3 the audit failed; 64 bad usage; 70 internal failure.";
 
 }  // namespace
 
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+Parsed parseOptions(const std::vector<std::string>& args) {
   Options o;
-  bool versionGiven = false, noVersion = false;
-  auto fail = [&](const std::string& why) {
-    error = why;
-    return std::nullopt;
-  };
-  std::vector<std::string> positional;
-  bool optionsEnd = false;
-  for (size_t k = 0; k < args.size(); ++k) {
-    const std::string& a = args[k];
-    if (optionsEnd || a.size() < 2 || a.compare(0, 2, "--") != 0) {
-      positional.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    // Options that take a value.
-    auto value = [&]() -> const std::string* {
-      if (k + 1 >= args.size()) return nullptr;
-      return &args[++k];
-    };
-    if (a == "--json") {
-      o.json = true;
-    } else if (a == "--recursive") {
-      o.walk.recursive = true;
-    } else if (a == "--audit") {
-      o.audit = true;
-    } else if (a == "--no-convert") {
-      o.config.conversionsFail = true;
-    } else if (a == "--no-version") {
-      noVersion = true;
-      o.config.version = std::nullopt;
-    } else if (a == "--help") {
-      o.help = true;
-    } else if (a == "--plugin" || a == "--sort" || a == "--host-version" || a == "--data-offset" ||
-               a == "--without" || a == "--system-encoding" || a == "--path-encoding" ||
-               a == "--repeat") {
-      const std::string* v = value();
-      if (!v) return fail(a + " needs a value");
-      if (a == "--plugin") {
-        o.plugin = *v;
-      } else if (a == "--sort") {
-        if (*v == "creation") o.walk.sort = Sort::Creation;
-        else if (*v == "modification") o.walk.sort = Sort::Modification;
-        else return fail("--sort takes creation or modification, not " + *v);
-      } else if (a == "--host-version") {
-        std::optional<double> x = parseNumber(*v);
-        if (!x) return fail("--host-version takes a number, not " + *v);
-        versionGiven = true;
-        o.config.version = *x;
-      } else if (a == "--data-offset" || a == "--system-encoding") {
-        std::optional<uint32_t> n = parseWord(*v);
-        if (!n) return fail(a + " takes a 32-bit number (decimal or 0x hex), not " + *v);
-        (a == "--data-offset" ? o.config.dataOffset : o.config.systemEncoding) = *n;
-      } else if (a == "--without") {
-        if (*v == "GetFolderItem") o.config.hasGetFolderItem = false;
-        else if (isHostFunction(*v)) o.config.without(*v);
-        else return fail("--without: no host function named " + *v);
-      } else if (a == "--path-encoding") {
-        if (*v == "utf8") o.config.pathEncoding = emu::PathEncoding::Utf8;
-        else if (*v == "system") o.config.pathEncoding = emu::PathEncoding::System;
-        else return fail("--path-encoding takes utf8 or system, not " + *v);
-      } else {  // --repeat
-        std::optional<uint32_t> n = parseWord(*v);
-        if (!n || *n == 0 || *n > 0x7FFFFFFF) return fail("--repeat takes a count of 1 or more, not " + *v);
-        o.repeat = static_cast<int>(*n);
-        o.repeatGiven = true;
-        o.config.keepHistory = false;  // else the emulator's own records grow every round
-      }
-    } else {
-      return fail("unknown option " + a);
-    }
+  CLI::App app("Lists FOLDER through the FileListZEK plugin, as a host program reads it.", "flz-host");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.allow_windows_style_options(false);  // on by default on Windows: /tmp/x would be an option
+  app.footer(kFooter);
+  app.get_formatter()->column_width(34);
+
+  // ./run list names the build's DLL first; one given after it wins.
+  app.add_option("--plugin", o.plugin, "The plugin DLL (default FileListZEK.dll)")
+      ->type_name("DLL")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--json", o.json, "JSON lines: a header, then one object per entry");
+  std::string sort;
+  app.add_option("--sort", sort, "Sort the list by that date before reading it")
+      ->check(CLI::IsMember({"creation", "modification"}));
+  app.add_flag("--recursive", o.walk.recursive, "Enter sub-folders (not links to folders)");
+  app.add_flag("--audit", o.audit, "Print the emulator's audit line; exit 3 unless clean");
+  app.add_option("--repeat", o.repeat, "List N times, print the last (with --audit, 3 or more measure heap growth)")
+      ->type_name("N")
+      ->check(kDecimal)
+      ->check(CLI::Range(1, 1000000));
+  app.add_flag("--stats", o.stats, "Print the time and the peak working set on stderr at the end");
+  double version = 0;
+  CLI::Option* hostVersion = app.add_option("--host-version", version, "The version REALGetRBVersion reports (2008)")
+                                 ->type_name("X")
+                                 ->check(kFinite)
+                                 ->check(CLI::Range(0.0, 1e6));
+  app.add_flag("--no-version", "The host has no REALGetRBVersion")->excludes(hostVersion);
+  app.add_option("--data-offset", o.config.dataOffset, "Offset of the instance data in an object (12)")
+      ->type_name("N")
+      ->check(kDecimalOrHex)
+      ->check(CLI::Range(0u, emu::kMaxDataOffset))
+      ->check(kMultipleOf4);
+  std::vector<std::string> without;
+  std::vector<std::string> functions(std::begin(emu::kHostFunctionNames), std::end(emu::kHostFunctionNames));
+  functions.push_back("GetFolderItem");
+  app.add_option("--without", without, "The host lacks that function (repeatable)")
+      ->type_name("NAME")
+      ->allow_extra_args(false)  // one NAME each time: the FOLDER after it stays the FOLDER
+      ->check(CLI::IsMember(functions).description("a host function, or GetFolderItem"));
+  app.add_option("--system-encoding", o.config.systemEncoding, "What REALGetFontEncoding(\"System\") answers (0x500)")
+      ->type_name("CODE")
+      ->check(kDecimalOrHex)
+      ->check(CLI::Range(0u, 0xFFFFFFFFu));
+  std::string pathEncoding = "utf8";
+  app.add_option("--path-encoding", pathEncoding, "Encoding of REALpathFromFolderItem's paths (utf8)")
+      ->check(CLI::IsMember({"utf8", "system"}));
+  app.add_flag("--no-convert", o.config.conversionsFail, "REALConvertString answers nil");
+  std::string folder;
+  app.add_option("FOLDER", folder, "A Windows path, or a Unix path on Wine's Z: drive (default: the current folder)");
+
+  std::vector<const char*> argv{"flz-host"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  Parsed p;
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp&) {
+    p.out = app.help();
+    return p;
+  } catch (const CLI::ParseError& e) {
+    p.status = kExitUsage;
+    p.err = std::string("flz-host: ") + e.what() + "\n" + CLI::Formatter().make_usage(&app, "flz-host") +
+            "Run flz-host --help for the options.\n";
+    return p;
   }
-  if (positional.size() > 1) return fail("one FOLDER at most");
-  if (!positional.empty()) o.folder = positional.front();
-  if (versionGiven && noVersion) return fail("--host-version and --no-version exclude each other");
-  return o;
+
+  if (app.count("FOLDER")) o.folder = folder;
+  if (sort == "creation") o.walk.sort = Sort::Creation;
+  if (sort == "modification") o.walk.sort = Sort::Modification;
+  if (app.count("--host-version")) o.config.version = version;
+  if (app.count("--no-version")) o.config.version = std::nullopt;
+  for (const std::string& name : without) {
+    if (name == "GetFolderItem") o.config.hasGetFolderItem = false;
+    else o.config.without(name);
+  }
+  o.config.pathEncoding = pathEncoding == "system" ? emu::PathEncoding::System : emu::PathEncoding::Utf8;
+  o.repeatGiven = app.count("--repeat") > 0;
+  // Nothing per call or per handle is kept: a big folder's listing stays
+  // within the memory of the plugin's own snapshot.
+  o.config.keepHistory = false;
+  p.options = std::move(o);
+  return p;
 }
 
 }  // namespace flzcli

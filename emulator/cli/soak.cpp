@@ -1,33 +1,34 @@
 #include "soak.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 namespace flzcli {
 
-int64_t privateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(),
-                            reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
-    return 0;
+int64_t heapBytesInUse() {
+  // On the stack: a vector here would be part of what it measures.
+  HANDLE heaps[256];
+  DWORD count = GetProcessHeaps(256, heaps);
+  if (count > 256) count = 256;
+  int64_t bytes = 0;
+  for (DWORD k = 0; k < count; ++k) {
+    if (!HeapLock(heaps[k])) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[k], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+    HeapUnlock(heaps[k]);
   }
-  // Both are the commit charge of the process; Wine leaves PrivateUsage at 0.
-  SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-  return static_cast<int64_t>(bytes);
+  return bytes;
 }
 
-SoakResult soak(int rounds, const std::function<Listing()>& round) {
+SoakResult soak(int rounds, const std::function<void(bool last)>& round) {
   SoakResult result;
-  // Each measure is taken while holding one round's records, so that they
-  // weigh the same in the first and the last.
-  result.last = round();
-  int64_t first = privateBytes();
-  for (int k = 1; k < rounds; ++k) {
-    result.last = Listing();  // freed first, so every round starts from the same heap
-    result.last = round();
+  int64_t afterSecond = 0;
+  for (int k = 1; k <= rounds; ++k) {
+    round(k == rounds);
+    if (rounds < kSoakRoundsForGrowth) continue;
+    if (k == 2) afterSecond = heapBytesInUse();
+    if (k == rounds) result.heapGrowthBytes = heapBytesInUse() - afterSecond;
   }
-  result.heapGrowthBytes = privateBytes() - first;
   return result;
 }
 

@@ -1,22 +1,29 @@
-// Rounds of the same work, with the growth of the process's private memory
-// between the first round and the last: a leak shows as steady growth.
+// Rounds of the same work, with what the process's heaps hold measured after
+// each from the second on: a leak shows as growth with the rounds, while what
+// the first rounds set up once (caches, buffers, the emulator's tables) does not.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-
-#include "listing.h"
+#include <optional>
 
 namespace flzcli {
 
+// Rounds needed for a growth figure: the first two may set things up once.
+constexpr int kSoakRoundsForGrowth = 3;
+
 struct SoakResult {
-  Listing last;  // what the last round read
-  int64_t heapGrowthBytes = 0;  // private bytes after the last round minus after the first
+  // Bytes in use after the last round minus after the second; none below
+  // kSoakRoundsForGrowth rounds.
+  std::optional<int64_t> heapGrowthBytes;
 };
 
-SoakResult soak(int rounds, const std::function<Listing()>& round);
+// Runs round(last) `rounds` times, last true for the final one.
+SoakResult soak(int rounds, const std::function<void(bool last)>& round);
 
-// Committed private memory of this process (its commit charge).
-int64_t privateBytes();
+// Bytes in the busy blocks of every heap of this process (the C runtime's, the
+// process heap that GlobalAlloc draws on, ...): exact, where the commit charge
+// moves by whole pages and regions.
+int64_t heapBytesInUse();
 
 }  // namespace flzcli

@@ -62,18 +62,20 @@ std::string attributeLetters(uint32_t attributes) {
   return letters;
 }
 
-std::string tableListing(const Listing& listing) {
-  std::string out = "Folder: " + listing.folder.value_or("(nil)") +
-                    format("   OK: %s   Count: %d\n", listing.ok ? "true" : "false", listing.count);
-  out += format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified", "attrs", "name");
-  for (const EntryRecord& e : listing.entries) {
-    std::string size = e.directory ? "" : format("%.0f", e.logicalDataLength);
-    out += format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
-                  localDateTime(e.modificationDate).c_str(),
-                  attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
-    out += std::string(2 * static_cast<size_t>(e.depth), ' ') + e.name.value_or("(nil)") + "\n";
-  }
-  return out;
+void TablePrinter::header(const ListHeader& h) {
+  out_.line("Folder: " + h.folder.value_or("(nil)") +
+            format("   OK: %s   Count: %d\n", h.ok ? "true" : "false", h.count));
+  out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified", "attrs", "name"));
+}
+
+void TablePrinter::entry(const EntryRecord& e) {
+  std::string size = e.directory ? "" : format("%.0f", e.logicalDataLength);
+  std::string row = format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
+                           localDateTime(e.modificationDate).c_str(),
+                           attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
+  row += std::string(2 * static_cast<size_t>(e.depth), ' ') + e.name.value_or("(nil)");
+  if (e.walked && e.listOk == false) row += "  (unreadable)";
+  out_.line(row + "\n");
 }
 
 }  // namespace flzcli

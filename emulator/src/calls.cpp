@@ -2,7 +2,6 @@
 // caller cleans the stack, so one pointer type taking a fixed run of words
 // serves every signature: the routine reads the words it declares and ignores
 // the rest.
-#include <algorithm>
 #include <cstring>
 
 #include "internal.h"
@@ -25,31 +24,31 @@ static_assert(sizeof(void*) == 4, "the host's calling convention is 32-bit");
 
 }  // namespace
 
-bool packArguments(const std::vector<Value>& args, std::vector<uint32_t>* words) {
+bool packArguments(const std::vector<Value>& args, Words* words) {
   for (const Value& v : args) {
+    bool room = true;
     switch (v.type) {
-      case Type::Integer: words->push_back(static_cast<uint32_t>(v.i)); break;
-      case Type::Boolean: words->push_back(v.b ? 1u : 0u); break;
+      case Type::Integer: room = words->push(static_cast<uint32_t>(v.i)); break;
+      case Type::Boolean: room = words->push(v.b ? 1u : 0u); break;
       case Type::Double: {
         uint32_t halves[2];
         std::memcpy(halves, &v.d, sizeof halves);
-        words->push_back(halves[0]);  // low word first, as on the stack
-        words->push_back(halves[1]);
+        room = words->push(halves[0]) && words->push(halves[1]);  // low word first, as on the stack
         break;
       }
       case Type::String:
       case Type::FolderItem:
       case Type::MemoryBlock:
-      case Type::Object: words->push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.p))); break;
+      case Type::Object: room = words->push(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.p))); break;
       case Type::Void: return false;
     }
+    if (!room) return false;
   }
-  return words->size() <= kMaxWords;
+  return true;
 }
 
-Raw invoke(void* routine, Type result, const std::vector<uint32_t>& words) {
-  uint32_t w[kMaxWords] = {};
-  std::memcpy(w, words.data(), std::min(words.size(), kMaxWords) * 4);
+Raw invoke(void* routine, Type result, const Words& words) {
+  const uint32_t* w = words.w;  // unused words are zero
   Raw raw;
   switch (result) {
     case Type::Void: reinterpret_cast<VoidRoutine>(routine)(EMU_ARGS); break;

@@ -62,6 +62,7 @@ void Host::unload() {
   d.classes.clear();
   d.classOffsets.clear();
   d.classConstructors.clear();
+  d.heldTo.reset();
   ++d.classGeneration;
 }
 
@@ -79,10 +80,9 @@ std::optional<int32_t> Host::registeredPluginVersion() const { return impl_->plu
 const std::vector<HostCall>& Host::calls() const { return impl_->calls; }
 
 int Host::callCount(const std::string& name) const {
-  int n = 0;
-  for (const HostCall& c : impl_->calls)
-    if (c.name == name) ++n;
-  return n;
+  for (int i = 0; i < kServedCount; ++i)
+    if (name == kServedNames[i]) return impl_->callCounts[i];
+  return 0;
 }
 
 const ClassInfo* Host::findClass(const std::string& name) const {

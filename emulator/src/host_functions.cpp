@@ -13,6 +13,12 @@ const char* const kHostFunctionNames[13] = {
     "REALLockObject",        "REALUnlockObject",     "REALpathFromFolderItem", "FolderItemFromPath",
     "REALLoadGlobalMethod"};
 
+const char* const kServedNames[kServedCount] = {
+    "RegisterPluginVersion", "PluginRegisterClass",  "REALGetRBVersion",       "REALBuildString",
+    "REALSetStringEncoding", "REALConvertString",    "REALGetFontEncoding",    "REALUnlockString",
+    "REALLockObject",        "REALUnlockObject",     "REALpathFromFolderItem", "FolderItemFromPath",
+    "REALLoadGlobalMethod",  "GetFolderItem"};
+
 namespace {
 
 State* g_active = nullptr;
@@ -21,17 +27,26 @@ const char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode a
 
 uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// Indices into kServedNames.
+enum Served {
+  kRegisterPluginVersion, kPluginRegisterClass, kGetRBVersion, kBuildString, kSetStringEncoding,
+  kConvertString, kGetFontEncoding, kUnlockString, kLockObject, kUnlockObject, kPathFromFolderItem,
+  kFolderItemFromPath, kLoadGlobalMethod, kGetFolderItemMethod
+};
+static_assert(kGetFolderItemMethod == kGetFolderItem, "GetFolderItem comes last");
+
+// A failure of the emulator's own (memory, say) is the host's, not the plugin's.
 template <typename R, typename Body>
-R guarded(const char* name, std::vector<uint32_t> args, R empty, Body body) {
+R guarded(Served fn, std::initializer_list<uint32_t> args, R empty, Body body) {
   State* d = g_active;
   if (!d) return empty;
   try {
-    d->noteCall(name, std::move(args));
+    d->noteCall(fn, args);
     return body(*d);
   } catch (const std::exception& e) {
-    d->contractFailure(std::string(name) + " failed inside the host: " + e.what());
+    d->hostFailure(kServedNames[fn], e.what());
   } catch (...) {
-    d->contractFailure(std::string(name) + " failed inside the host");
+    d->hostFailure(kServedNames[fn], "an unknown exception");
   }
   return empty;
 }
@@ -44,14 +59,14 @@ void noteForeign(State& d, const char* function, const void* handle) {
 #define EMU_CDECL __attribute__((cdecl))
 
 void EMU_CDECL registerPluginVersion(int32_t version) {
-  guarded("RegisterPluginVersion", {static_cast<uint32_t>(version)}, 0, [&](State& d) {
+  guarded(kRegisterPluginVersion, {static_cast<uint32_t>(version)}, 0, [&](State& d) {
     d.pluginVersion = version;
     return 0;
   });
 }
 
 void EMU_CDECL pluginRegisterClass(void* definition) {
-  guarded("PluginRegisterClass", {word(definition)}, 0, [&](State& d) {
+  guarded(kPluginRegisterClass, {word(definition)}, 0, [&](State& d) {
     if (!d.registerClass(definition) && !d.loading)
       d.contractFailure("PluginRegisterClass outside REALPluginMain: " + d.registrationError);
     return 0;
@@ -59,11 +74,11 @@ void EMU_CDECL pluginRegisterClass(void* definition) {
 }
 
 double EMU_CDECL getRBVersion() {
-  return guarded("REALGetRBVersion", {}, 0.0, [&](State& d) { return d.config.version.value_or(0.0); });
+  return guarded(kGetRBVersion, {}, 0.0, [&](State& d) { return d.config.version.value_or(0.0); });
 }
 
 void* EMU_CDECL buildString(const void* bytes, int32_t length) {
-  return guarded("REALBuildString", {word(bytes), static_cast<uint32_t>(length)}, static_cast<void*>(nullptr),
+  return guarded(kBuildString, {word(bytes), static_cast<uint32_t>(length)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    if (length < 0 || (length > 0 && !readable(bytes, static_cast<size_t>(length)))) {
                      d.contractFailure("REALBuildString of " + std::to_string(length) + " bytes at " +
@@ -76,7 +91,7 @@ void* EMU_CDECL buildString(const void* bytes, int32_t length) {
 }
 
 void EMU_CDECL setStringEncoding(void* str, uint32_t encoding) {
-  guarded("REALSetStringEncoding", {word(str), encoding}, 0, [&](State& d) {
+  guarded(kSetStringEncoding, {word(str), encoding}, 0, [&](State& d) {
     StringRecord* s = d.liveString(str);
     if (!s) {
       d.contractFailure("REALSetStringEncoding given " + d.describeHandle(str));
@@ -89,7 +104,7 @@ void EMU_CDECL setStringEncoding(void* str, uint32_t encoding) {
 }
 
 void* EMU_CDECL convertString(void* str, uint32_t encoding) {
-  return guarded("REALConvertString", {word(str), encoding}, static_cast<void*>(nullptr),
+  return guarded(kConvertString, {word(str), encoding}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    StringRecord* s = d.liveString(str);
                    if (!s) {
@@ -104,17 +119,20 @@ void* EMU_CDECL convertString(void* str, uint32_t encoding) {
 }
 
 uint32_t EMU_CDECL getFontEncoding(const char* fontName) {
-  return guarded("REALGetFontEncoding", {word(fontName)}, 0u, [&](State& d) -> uint32_t {
-    if (!readText(fontName)) {
+  return guarded(kGetFontEncoding, {word(fontName)}, 0u, [&](State& d) -> uint32_t {
+    std::optional<std::string> font = readText(fontName);
+    if (!font) {
       d.contractFailure("REALGetFontEncoding without a font name");
       return 0;
     }
+    if (d.heldTo && d.heldTo->fontName && *font != *d.heldTo->fontName)
+      d.contractFailure("REALGetFontEncoding given the font \"" + *font + "\", not \"" + *d.heldTo->fontName + "\"");
     return d.config.systemEncoding;  // every font uses the system's script here
   });
 }
 
 void EMU_CDECL unlockString(void* str) {
-  guarded("REALUnlockString", {word(str)}, 0, [&](State& d) {
+  guarded(kUnlockString, {word(str)}, 0, [&](State& d) {
     if (str) ++d.unlocks;
     d.release(str, "REALUnlockString");
     return 0;
@@ -122,7 +140,7 @@ void EMU_CDECL unlockString(void* str) {
 }
 
 void EMU_CDECL lockObject(void* object) {
-  guarded("REALLockObject", {word(object)}, 0, [&](State& d) {
+  guarded(kLockObject, {word(object)}, 0, [&](State& d) {
     if (object) ++d.locks;
     d.retain(object, "REALLockObject");
     return 0;
@@ -130,7 +148,7 @@ void EMU_CDECL lockObject(void* object) {
 }
 
 void EMU_CDECL unlockObject(void* object) {
-  guarded("REALUnlockObject", {word(object)}, 0, [&](State& d) {
+  guarded(kUnlockObject, {word(object)}, 0, [&](State& d) {
     if (object) ++d.unlocks;
     d.release(object, "REALUnlockObject");
     return 0;
@@ -138,7 +156,7 @@ void EMU_CDECL unlockObject(void* object) {
 }
 
 void* EMU_CDECL pathFromFolderItem(void* item) {
-  return guarded("REALpathFromFolderItem", {word(item)}, static_cast<void*>(nullptr),
+  return guarded(kPathFromFolderItem, {word(item)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    ObjectRecord* o = d.liveObject(item);
                    if (!o) {
@@ -153,7 +171,7 @@ void* EMU_CDECL pathFromFolderItem(void* item) {
 }
 
 void* EMU_CDECL folderItemFromPath(const char* path) {
-  return guarded("FolderItemFromPath", {word(path)}, static_cast<void*>(nullptr), [&](State& d) -> void* {
+  return guarded(kFolderItemFromPath, {word(path)}, static_cast<void*>(nullptr), [&](State& d) -> void* {
     std::optional<std::string> bytes = readText(path, 32768);
     if (!bytes) {
       if (path) d.contractFailure("FolderItemFromPath of unreadable text at " + hex(word(path)));
@@ -169,7 +187,7 @@ void* EMU_CDECL folderItemFromPath(const char* path) {
 
 // The host's global method; path mode 0 (absolute) and 3 (native) both take a native path.
 void* EMU_CDECL getFolderItem(void* path, int32_t pathMode) {
-  return guarded("GetFolderItem", {word(path), static_cast<uint32_t>(pathMode)}, static_cast<void*>(nullptr),
+  return guarded(kGetFolderItemMethod, {word(path), static_cast<uint32_t>(pathMode)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    StringRecord* s = d.liveString(path);
                    if (!s) {
@@ -185,13 +203,18 @@ void* EMU_CDECL getFolderItem(void* path, int32_t pathMode) {
 }
 
 void* EMU_CDECL loadGlobalMethod(const char* module, const char* prototype) {
-  return guarded("REALLoadGlobalMethod", {word(module), word(prototype)}, static_cast<void*>(nullptr),
+  return guarded(kLoadGlobalMethod, {word(module), word(prototype)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    std::optional<std::string> m = readText(module), p = readText(prototype);
                    if (!m || !p) {
                      d.contractFailure("REALLoadGlobalMethod without a module name or a prototype");
                      return nullptr;
                    }
+                   if (d.heldTo && d.heldTo->globalMethod && (*m != d.heldTo->globalMethod->first ||
+                                                              *p != d.heldTo->globalMethod->second))
+                     d.contractFailure("REALLoadGlobalMethod given the module \"" + *m + "\" and the prototype \"" +
+                                       *p + "\", not \"" + d.heldTo->globalMethod->first + "\" and \"" +
+                                       d.heldTo->globalMethod->second + "\"");
                    if (!d.config.hasGetFolderItem || !m->empty() || *p != kGetFolderItemPrototype) return nullptr;
                    return reinterpret_cast<void*>(&getFolderItem);
                  });
@@ -229,9 +252,10 @@ bool State::knows(const std::string& name) {
   return it->second > 0 && count >= it->second;
 }
 
-void State::noteCall(const char* name, std::vector<uint32_t> args) {
-  if (config.keepHistory) calls.push_back(HostCall{name, std::move(args)});
-  if (config.onHostCall) config.onHostCall(name);
+void State::noteCall(int served, std::initializer_list<uint32_t> args) {
+  ++callCounts[served];
+  if (config.keepHistory) calls.push_back(HostCall{kServedNames[served], std::vector<uint32_t>(args)});
+  if (config.onHostCall) config.onHostCall(kServedNames[served]);
 }
 
 extern "C" EMU_CDECL void* emuResolver(const char* name) {

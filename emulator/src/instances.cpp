@@ -16,7 +16,7 @@ bool matches(const std::vector<Parameter>& parameters, const std::vector<Value>&
   return true;
 }
 
-const Method* findMethod(const ClassInfo& info, const std::string& name, bool constructor,
+const Method* findMethod(const ClassInfo& info, std::string_view name, bool constructor,
                          const std::vector<Value>& args) {
   for (const Method& m : info.methods)
     if (m.constructor == constructor && (constructor || sameName(m.name, name)) && matches(m.parameters, args))
@@ -33,33 +33,33 @@ HostObject Host::construct(const std::string& className, const std::vector<Value
     if (sameName(d.classes[i].name, className)) index = static_cast<int>(i);
   if (index < 0) return nullptr;
   const Method* constructor = findMethod(d.classes[static_cast<size_t>(index)], className, true, args);
-  std::vector<uint32_t> words;
+  Words words{0};  // the object's handle goes first
   if ((!constructor && !args.empty()) || !packArguments(args, &words)) return nullptr;
 
   ObjectRecord* o = d.newInstance(index);
-  words.insert(words.begin(), word(o->handle()));
+  words.w[0] = word(o->handle());
   if (void* classConstructor = d.classConstructors[static_cast<size_t>(index)]) {
-    invoke(classConstructor, Type::Void, {words[0]});
+    invoke(classConstructor, Type::Void, {words.w[0]});
     d.checkGuards(*o, "the class constructor");
   }
   if (constructor) {
     invoke(constructor->function, Type::Void, words);
-    d.checkGuards(*o, "constructor \"" + constructor->declaration + "\"");
+    d.checkGuards(*o, [&] { return "constructor \"" + constructor->declaration + "\""; });
   }
   return o->handle();
 }
 
-std::optional<Value> Host::call(HostObject object, const std::string& method, const std::vector<Value>& args) {
+std::optional<Value> Host::call(HostObject object, std::string_view method, const std::vector<Value>& args) {
   Impl& d = *impl_;
   ObjectRecord* o = d.liveObject(object);
   const ClassInfo* info = o ? d.classOf(*o) : nullptr;
   if (!info) return std::nullopt;
   const Method* m = findMethod(*info, method, false, args);
-  std::vector<uint32_t> words{word(object)};
+  Words words{word(object)};
   if (!m || !packArguments(args, &words)) return std::nullopt;
 
   Raw raw = invoke(m->function, m->result, words);
-  d.checkGuards(*o, "\"" + m->declaration + "\"");
+  d.checkGuards(*o, [m] { return "\"" + m->declaration + "\""; });
 
   Value v;
   v.type = m->result;
@@ -102,7 +102,7 @@ std::optional<Value> Host::call(HostObject object, const std::string& method, co
   return v;
 }
 
-std::optional<std::string> Host::callString(HostObject object, const std::string& method,
+std::optional<std::string> Host::callString(HostObject object, std::string_view method,
                                             const std::vector<Value>& args) {
   std::optional<Value> v = call(object, method, args);
   if (!v || v->type != Type::String || !v->p) return std::nullopt;
@@ -124,7 +124,7 @@ Value Host::property(HostObject object, const std::string& name) const {
       if (!p.readRoutine) return Value{};
       Raw raw = invoke(reinterpret_cast<void*>(static_cast<uintptr_t>(p.readRoutine)), p.type,
                        {word(object), p.parameter});
-      d.checkGuards(*o, "the read routine of " + p.name);
+      d.checkGuards(*o, [&p] { return "the read routine of " + p.name; });
       v.i = static_cast<int32_t>(raw.word);
       v.b = raw.word != 0;
       v.d = raw.d;
@@ -151,10 +151,10 @@ void Host::setProperty(HostObject object, const std::string& name, Value v) {
   for (const Property& p : info->properties) {
     if (!sameName(p.name, name) || p.type != v.type) continue;
     if (p.writeRoutine != 0xFFFFFFFF) {
-      std::vector<uint32_t> words{word(object), p.parameter};
+      Words words{word(object), p.parameter};
       if (p.writeRoutine && packArguments({v}, &words)) {
         invoke(reinterpret_cast<void*>(static_cast<uintptr_t>(p.writeRoutine)), Type::Void, words);
-        d.checkGuards(*o, "the write routine of " + p.name);
+        d.checkGuards(*o, [&p] { return "the write routine of " + p.name; });
       }
       return;
     }

@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulator/host.h"
@@ -57,6 +59,14 @@ constexpr uint8_t kAfterData = 0x5A;
 constexpr uint32_t kGuardBytes = 8;
 constexpr char kStringMarker = '\x7F';
 
+// The served functions: kHostFunctionNames in order, then the global method.
+constexpr int kGetFolderItem = 13;
+constexpr int kServedCount = 14;
+extern const char* const kServedNames[kServedCount];
+
+// Fault lines kept for the audit; the counts go on past them.
+constexpr size_t kMaxFaultLines = 100;
+
 struct State {
   Config config;
   HMODULE module = nullptr;
@@ -65,6 +75,7 @@ struct State {
   std::vector<std::string> lookups;
   std::map<std::string, int> lookupCounts;
   std::vector<HostCall> calls;
+  int callCounts[kServedCount] = {};
   std::optional<int32_t> pluginVersion;
 
   std::vector<ClassInfo> classes;
@@ -82,8 +93,11 @@ struct State {
 
   int doubleReleases = 0;
   int locks = 0, unlocks = 0;
-  std::vector<std::string> faults;  // double releases and broken contracts
+  std::vector<std::string> faults;  // double releases and broken contracts, the first kMaxFaultLines
+  size_t faultsNotKept = 0;
   int contractFailures = 0;
+  int hostFailures = 0;
+  std::optional<ClassTexts> heldTo;  // the contract of the class registered, if it has one
 
   // strings.cpp
   StringRecord* newString(const std::string& bytes, uint32_t encoding);
@@ -99,18 +113,31 @@ struct State {
   void release(void* handle, const char* who);
   void destroy(ObjectRecord& object);
   void forgetIfDead(const void* handle);
-  void checkGuards(ObjectRecord& object, const std::string& after);
+  // `after` names what ran, and is asked for only when the guards changed.
+  template <typename Describe>
+  void checkGuards(ObjectRecord& object, Describe&& after) {
+    if (!guardsIntact(object)) guardsBroken(object, after());
+  }
+  void checkGuards(ObjectRecord& object, const char* after) {
+    checkGuards(object, [after] { return std::string(after); });
+  }
+  bool guardsIntact(const ObjectRecord& object) const;
+  void guardsBroken(ObjectRecord& object, const std::string& after);
   void contractFailure(const std::string& what);
   void doubleRelease(const std::string& what);
+  void hostFailure(const char* function, const char* what) noexcept;
+  void noteFault(std::string line);
   std::string describeHandle(const void* handle);
 
-  // classes.cpp: the ClassDefinition record of the plugin, checked and read.
+  // registration.cpp: the ClassDefinition record of the plugin, checked and read.
   bool registerClass(const void* definition);
+  // contract_texts.cpp: a registered class's texts against its contract's.
+  void compareTexts(const ClassInfo& info);
   const ClassInfo* classOf(const ObjectRecord& object) const;
 
   // host_functions.cpp
   bool knows(const std::string& name);  // counts the lookup
-  void noteCall(const char* name, std::vector<uint32_t> args);
+  void noteCall(int served, std::initializer_list<uint32_t> args);
 };
 
 struct Host::Impl : State {};
@@ -135,14 +162,26 @@ extern "C" __attribute__((cdecl)) void* emuResolver(const char* name);
 
 // Calls a routine of the plugin the way the host does: cdecl, the object's
 // handle first, then the argument words. Only the part of Raw for the result
-// type is set.
+// type is set. The words live on the stack: a call allocates nothing.
 struct Raw {
   uint32_t word = 0;
   double d = 0.0;
 };
 constexpr size_t kMaxWords = 16;
-bool packArguments(const std::vector<Value>& args, std::vector<uint32_t>* words);
-Raw invoke(void* routine, Type result, const std::vector<uint32_t>& words);
+struct Words {
+  uint32_t w[kMaxWords] = {};
+  size_t size = 0;
+  Words(std::initializer_list<uint32_t> first = {}) {
+    for (uint32_t v : first) push(v);
+  }
+  bool push(uint32_t v) {
+    if (size == kMaxWords) return false;
+    w[size++] = v;
+    return true;
+  }
+};
+bool packArguments(const std::vector<Value>& args, Words* words);
+Raw invoke(void* routine, Type result, const Words& words);
 
 inline std::string hex(uint32_t v) {
   char buf[16];
@@ -151,7 +190,7 @@ inline std::string hex(uint32_t v) {
 }
 
 // Names in the host's language are case-insensitive.
-inline bool sameName(const std::string& a, const std::string& b) {
+inline bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))

@@ -56,14 +56,28 @@ ObjectRecord* State::liveObject(const void* handle) {
   return o && o->refs > 0 ? o : nullptr;
 }
 
+void State::noteFault(std::string line) {
+  if (faults.size() < kMaxFaultLines) faults.push_back(std::move(line));
+  else ++faultsNotKept;
+}
+
 void State::contractFailure(const std::string& what) {
   ++contractFailures;
-  faults.push_back("contract: " + what);
+  noteFault("contract: " + what);
 }
 
 void State::doubleRelease(const std::string& what) {
   ++doubleReleases;
-  faults.push_back("double release: " + what);
+  noteFault("double release: " + what);
+}
+
+void State::hostFailure(const char* function, const char* what) noexcept {
+  ++hostFailures;
+  try {
+    noteFault(std::string("host: ") + function + " failed inside the emulator: " + what);
+  } catch (...) {
+    ++faultsNotKept;  // no memory left even for the line
+  }
 }
 
 std::string State::describeHandle(const void* handle) {
@@ -136,14 +150,17 @@ void State::forgetIfDead(const void* handle) {
   if (o != objects.end() && o->second->refs == 0) objects.erase(o);
 }
 
-void State::checkGuards(ObjectRecord& object, const std::string& after) {
-  if (object.kind != ObjectKind::Instance) return;
-  bool intact = true;
+bool State::guardsIntact(const ObjectRecord& object) const {
+  if (object.kind != ObjectKind::Instance) return true;
+  const uint8_t* m = object.memory.data();
   for (uint32_t i = 0; i < object.offset; ++i)
-    if (object.memory[i] != kBeforeData) intact = false;
+    if (m[i] != kBeforeData) return false;
   for (size_t i = object.offset + object.dataSize; i < object.memory.size(); ++i)
-    if (object.memory[i] != kAfterData) intact = false;
-  if (intact) return;
+    if (m[i] != kAfterData) return false;
+  return true;
+}
+
+void State::guardsBroken(ObjectRecord& object, const std::string& after) {
   contractFailure("object #" + std::to_string(object.serial) + " " + object.className +
                   ": bytes outside its instance data changed by " + after);
   std::fill(object.memory.begin(), object.memory.begin() + object.offset, kBeforeData);
@@ -190,9 +207,11 @@ Audit Host::audit() const {
     }
   a.doubleReleases = impl_->doubleReleases;
   a.contractFailures = impl_->contractFailures;
+  a.hostFailures = impl_->hostFailures;
   a.locks = impl_->locks;
   a.unlocks = impl_->unlocks;
   a.lines.insert(a.lines.end(), impl_->faults.begin(), impl_->faults.end());
+  if (impl_->faultsNotKept) a.lines.push_back("... and " + std::to_string(impl_->faultsNotKept) + " more faults");
   return a;
 }
 

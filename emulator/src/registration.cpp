@@ -41,6 +41,9 @@ bool State::registerClass(const void* definition) {
     if (registrationError.empty()) registrationError = "class refused: " + why;
     return false;
   };
+  if (config.dataOffset > kMaxDataOffset || config.dataOffset % 4 != 0)
+    return refuse("the emulator's data offset " + std::to_string(config.dataOffset) +
+                  " is not a multiple of 4 from 0 to " + std::to_string(kMaxDataOffset));
   if (!writable(definition, kClassWords * 4)) return refuse("the record is not writable memory");
   uint32_t w[kClassWords];
   std::memcpy(w, definition, sizeof w);
@@ -130,6 +133,7 @@ bool State::registerClass(const void* definition) {
   // Only an accepted record is written to.
   uint32_t offset = config.dataOffset;
   std::memcpy(static_cast<char*>(const_cast<void*>(definition)) + 16, &offset, 4);
+  compareTexts(info);
   classes.push_back(info);
   classOffsets.push_back(offset);
   classConstructors.push_back(address(w[5]));

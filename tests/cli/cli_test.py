@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """flz-host on folders made here: its answers against what the file system holds.
 
-usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL
+usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL FAULTY_DLL
 """
 import calendar
 import json
@@ -11,7 +11,7 @@ import subprocess
 import sys
 import tempfile
 
-CASE, WINE_RUN, FLZ_HOST, DLL = sys.argv[1:5]
+CASE, WINE_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
 SECONDS_1601_TO_1904 = 9_561_628_800
 ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
@@ -22,9 +22,15 @@ LONG_NAME = "n" * 196 + ".txt"
 OLD_NAME = "old.txt"  # dated before 1904
 
 
-def flz(*args):
-    return subprocess.run([WINE_RUN, FLZ_HOST, "--plugin", DLL, *args],
-                          capture_output=True, timeout=500)
+def flz(*args, plugin=DLL, env=None):
+    return subprocess.run([WINE_RUN, FLZ_HOST, "--plugin", plugin, *args],
+                          capture_output=True, timeout=500, env=env)
+
+
+def faulty(fault, *args):
+    """flz-host with FileListZEK.dll behind the faulty plugin, at each list closed."""
+    env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT=fault)
+    return flz(*args, plugin=FAULTY_DLL, env=env)
 
 
 def lines_of(run):
@@ -96,9 +102,9 @@ def check_entry(root, entry, relative):
     check(isinstance(entry["creationDate"], float), f"{relative}: creationDate")
 
 
-def listed(root, args=()):
+def listed(root, args=(), status=0):
     run = flz("--json", *args, root)
-    check(run.returncode == 0, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+    check(run.returncode == status, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
     header, *entries = lines_of(run)
     return header, entries
 
@@ -122,37 +128,59 @@ def case_json(root):
 
 def case_recursive(root):
     os.symlink("..", os.path.join(root, "sub", "up"))  # listed, never entered
+    # A name Wine lists but cannot open as a folder: its list is not OK.
+    unreadable = os.path.join(root, "sub", "star*dir")
+    os.makedirs(os.path.join(unreadable, "hidden inside"))
     header, entries = listed(root, ("--recursive",))
     want = {}
     for folder, dirs, names in os.walk(root):
+        if folder.startswith(unreadable + os.sep):
+            continue
         for name in dirs + names:
             relative = os.path.relpath(os.path.join(folder, name), root)
             want[relative.replace("/", "\\")] = (relative, relative.count("/"))
-    check(sorted(e["path"] for e in entries) == sorted(want), "every entry of the tree, once")
+    del want["sub\\star*dir\\hidden inside"]
+    check(sorted(e["path"] for e in entries) == sorted(want), "every readable entry of the tree, once")
     for k, e in enumerate(entries):
         relative, depth = want[e["path"]]
         check(e["depth"] == depth, f"{e['path']}: depth {e['depth']}")
         check_entry(root, e, relative)
+        listOk = {"sub\\up": None, "sub\\star*dir": False}.get(e["path"], True)
+        check(e.get("listOk", "absent") == (listOk if e["directory"] else "absent"),
+              f"{e['path']}: listOk {e.get('listOk', 'absent')}")
         if depth:  # right below its directory's entry, or a sibling's subtree
             parent = next(p for p in reversed(entries[:k]) if p["depth"] == depth - 1)
             check(parent["directory"] and e["path"] == parent["path"] + "\\" + e["name"],
                   f"{e['path']} after {parent['path']}")
+
+    run = flz("--recursive", root)
+    check(run.returncode == 0, f"table: exit {run.returncode}")
+    marked = [r for r in run.stdout.decode("utf-8").splitlines() if r.endswith("(unreadable)")]
+    check(len(marked) == 1 and "star*dir" in marked[0], f"the unreadable folder marked: {marked}")
 
 
 def case_audit(root):
     run = flz("--json", "--recursive", "--audit", root)
     check(run.returncode == 0, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
     audit = lines_of(run)[-1]["audit"]
-    check(all(audit[k] == 0 for k in ("strings", "objects", "doubleReleases")), f"audit {audit}")
+    check(audit == {"strings": 0, "objects": 0, "doubleReleases": 0, "contractFailures": 0}, f"audit {audit}")
 
-    # Rounds that leak would grow past the limit well before 60.
-    run = flz("--json", "--recursive", "--audit", "--repeat", "60", root)
+
+def case_soak(root):
+    """Nothing grows with the rounds, and one small block leaked per round is caught."""
+    run = flz("--json", "--recursive", "--audit", "--repeat", "20", root)
     check(run.returncode == 0, f"--repeat: exit {run.returncode}: {run.stderr.decode(errors='replace')}")
     lines = lines_of(run)
     check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
-    audit = lines[-1]["audit"]
-    check(isinstance(audit["heapGrowthBytes"], int) and audit["heapGrowthBytes"] <= 65536,
-          f"audit {audit}")
+    check(lines[-1]["audit"]["heapGrowthBytes"] == 0, f"audit {lines[-1]}")
+
+    # 16 bytes leaked per list closed, one list per round.
+    for rounds, status, growth in ((2, 0, None), (3, 3, 16), (6, 3, 64)):
+        run = faulty("leak", "--audit", "--repeat", str(rounds), root)
+        audit = json.loads(run.stdout.decode("utf-8").splitlines()[-1])["audit"]
+        check(run.returncode == status and audit["heapGrowthBytes"] == growth,
+              f"leaking, {rounds} rounds: exit {run.returncode}, audit {audit}")
+        check(status == 0 or b"a leak" in run.stderr, f"{rounds} rounds: {run.stderr}")
 
 
 def case_table(root):
@@ -171,20 +199,48 @@ def case_table(root):
 
 
 def case_errors(root):
-    run = flz("--without", "PluginRegisterClass", "--json", root)
-    check(run.returncode == 2 and run.stderr and not run.stdout, "no class: exit 2, said on stderr")
-    run = flz("--plugin", os.path.join(root, "none.dll"), root)
+    run = flz("--json", "--without", "PluginRegisterClass", root)  # one NAME: root stays the FOLDER
+    check(run.returncode == 2 and run.stderr and not run.stdout, f"no class: exit {run.returncode}, {run.stderr}")
+    run = flz(root, plugin=os.path.join(root, "none.dll"))
     check(run.returncode == 2 and run.stderr, "no DLL: exit 2, said on stderr")
 
     missing = os.path.join(root, "no such folder")
-    header, entries = listed(missing)
+    header, entries = listed(missing, status=1)
     check(header == {"folder": windows(missing), "ok": False, "count": 0} and not entries,
           f"a missing folder: {header}")
+    run = flz("--", "-h")  # a folder named -h, after the end of the options
+    check(run.returncode == 1 and b"is not OK" in run.stderr, f"-- -h: exit {run.returncode}")
 
-    for bad in (["--sort", "size"], ["--bogus"], ["--data-offset", "12x"], ["--repeat", "0"],
-                ["--host-version", "5.8", "--no-version"], ["--without", "Nothing"], [root, root]):
-        run = flz(*bad)
-        check(run.returncode == 64 and b"usage" in run.stderr, f"{bad}: exit {run.returncode}")
+    for flag in ("-h", "--help"):
+        run = flz(flag)
+        check(run.returncode == 0 and b"Usage: flz-host" in run.stdout and b"--data-offset" in run.stdout
+              and not run.stderr, f"{flag}: exit {run.returncode}")
+
+    # Each a message naming the option and exit 64; none reaches the emulator.
+    for bad, named in ((["--data-offset", "0xFFFFFFFF"], b"--data-offset"),
+                       (["--data-offset", "0x7FFFFFFF"], b"--data-offset"),
+                       (["--data-offset", "14"], b"--data-offset"),
+                       (["--data-offset", "65540"], b"--data-offset"),
+                       (["--data-offset", "12x"], b"--data-offset"),
+                       (["--sort", "size"], b"--sort"), (["--repeat", "0"], b"--repeat"),
+                       (["--repeat", "010"], b"--repeat"), (["--host-version", "inf"], b"--host-version"),
+                       (["--host-version", "5.8", "--no-version"], b"--no-version"),
+                       (["--without", "Nothing"], b"--without"),
+                       (["--system-encoding", "0x100000000"], b"--system-encoding"),
+                       (["--bogus"], b"--bogus"), ([root, root], root.encode())):
+        run = flz(*bad, root)
+        first = run.stderr.splitlines()[0] if run.stderr else b""
+        check(run.returncode == 64 and first.startswith(b"flz-host: ") and named in first and not run.stdout,
+              f"{bad}: exit {run.returncode}, {first}")
+    run = flz("--data-offset", "65536", "--audit", root)
+    check(run.returncode == 0, f"--data-offset 65536: exit {run.returncode} {run.stderr}")
+
+    run = faulty("crash", root)
+    check(run.returncode == 70 and run.stderr.startswith(b"flz-host: crashed: exception 0xC0000005"),
+          f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
+
+    run = flz(os.path.join(root, "x" * 33000))
+    check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")
 
 
 with tempfile.TemporaryDirectory(prefix="flz-cli-") as scratch:

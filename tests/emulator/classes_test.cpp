@@ -43,7 +43,20 @@ TEST_P(DataOffset, PluginAndHostMeetAtTheOffsetWritten) {
   host().release(o);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, DataOffset, ::testing::Values(std::nullopt, 0u, 8u));
+INSTANTIATE_TEST_SUITE_P(Offsets, DataOffset, ::testing::Values(std::nullopt, 0u, 8u, emu::kMaxDataOffset));
+
+TEST(DataOffsets, AnOffsetNoObjectCouldHoldIsRefusedNotObeyed) {
+  for (uint32_t offset : {0xFFFFFFFFu, 0x7FFFFFFFu, emu::kMaxDataOffset + 4, 13u}) {
+    emu::Config config;
+    config.dataOffset = offset;
+    emu::Host h(config);
+    EXPECT_FALSE(h.load(samplePlugin())) << offset;
+    EXPECT_NE(h.error().find("data offset " + std::to_string(offset) + " is not a multiple of 4 from 0 to 65536"),
+              std::string::npos)
+        << h.error();
+    EXPECT_EQ(h.construct("Probe", {Value::Int(1)}), nullptr);
+  }
+}
 
 class Classes : public SampleHost {};
 

@@ -80,9 +80,29 @@ TEST_F(Loading, WithoutHistoryNothingIsLoggedAndReleasedRecordsGo) {
   EXPECT_TRUE(host().calls().empty());
   EXPECT_TRUE(host().lookups().empty());
   EXPECT_EQ(host().lookupCount("REALBuildString"), 1);  // counts are kept
+  EXPECT_EQ(host().callCount("REALBuildString"), 1);
   host().release(s);
   EXPECT_FALSE(host().isString(s));
   host().release(o);
+}
+
+TEST_F(Loading, AFailureOfTheEmulatorItselfIsTheHostsNotAContractFailure) {
+  emu::Config config;
+  config.onHostCall = [](const std::string& function) {
+    if (function == "REALBuildString") throw std::bad_alloc();
+  };
+  load(config);
+  emu::HostObject o = probe();
+  emu::HostString s = host().makeUtf8("abc");
+  EXPECT_EQ(host().callString(o, "Copy", {Value::Str(s)}), std::nullopt);  // the plugin is answered nil
+  host().release(s);
+  host().release(o);
+  emu::Audit a = host().audit();
+  EXPECT_EQ(a.hostFailures, 1);
+  EXPECT_EQ(a.contractFailures, 0);
+  EXPECT_FALSE(a.clean());
+  EXPECT_NE(a.describe().find("host: REALBuildString failed inside the emulator: std::bad_alloc"), std::string::npos)
+      << a.describe();
 }
 
 struct LayoutCase {

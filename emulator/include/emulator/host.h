@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace emu {
@@ -29,6 +30,28 @@ extern const char* const kHostFunctionNames[13];
 
 enum class PathEncoding { Utf8, System };
 
+// The largest offset of the instance data the host may write into a class
+// record; offsets are multiples of 4, so that the data stays word-aligned.
+constexpr uint32_t kMaxDataOffset = 65536;
+
+// The texts a class's contract quotes, compared byte for byte with what the
+// plugin hands over. A class whose name matches `name` (case aside, as the
+// host finds classes) is held to them once it registers: a different text is a
+// contract failure. Empty or absent parts check nothing.
+struct PropertyText {
+  std::string name, typeName;
+};
+struct ClassTexts {
+  std::string name;
+  std::vector<PropertyText> properties;   // in the order of the rows
+  std::vector<std::string> declarations;  // in the order of the rows
+  std::optional<std::string> fontName;    // what REALGetFontEncoding is given
+  // What REALLoadGlobalMethod is given: module name, prototype.
+  std::optional<std::pair<std::string, std::string>> globalMethod;
+};
+// The texts of the class FileListZEK.
+ClassTexts fileListZekTexts();
+
 struct Config {
   // Lookup number (1-based, counted per name) from which the resolver knows a
   // host function; 0 means never. Names not listed are known from the first lookup.
@@ -36,17 +59,21 @@ struct Config {
   // What REALGetRBVersion reports; nullopt: the resolver does not know it.
   std::optional<double> version = 2008.0;
   uint32_t systemEncoding = kWindowsLatin1;  // REALGetFontEncoding("System")
-  uint32_t dataOffset = 12;                  // written into word 4 at registration
+  uint32_t dataOffset = 12;  // written into word 4; a multiple of 4 up to kMaxDataOffset
   PathEncoding pathEncoding = PathEncoding::Utf8;  // of REALpathFromFolderItem
   bool conversionsFail = false;                    // REALConvertString answers nil
   bool hasGetFolderItem = true;                    // REALLoadGlobalMethod knows it
   // Run at the start of every host function the plugin calls, with its name
   // (lets a test change a folder between the two passes of a scan, say).
   std::function<void(const std::string& function)> onHostCall;
-  // Keep the call log and the records of released strings and objects (what
-  // recognises a late release) for the Host's whole life. A long soak turns
-  // it off, so that the process's memory stays flat while nothing leaks.
+  // Keep the logs of calls and lookups (calls(), lookups()) and the records of
+  // released strings and objects (what recognises a late release) for the
+  // Host's whole life, for the tests that read them. The command line and the
+  // bench turn it off: then the emulator holds nothing per call or per handle
+  // beyond what is still referenced, and a call allocates nothing of its own.
   bool keepHistory = true;
+  // The classes held to their contract's texts.
+  std::vector<ClassTexts> contracts{fileListZekTexts()};
 
   void without(const std::string& name) { knownFrom[name] = 0; }
 };
@@ -115,9 +142,12 @@ struct Audit {
   // Broken contracts seen: a boolean result other than 0 or 1, a dead or foreign
   // handle passed or returned, instance data written outside its area, ...
   int contractFailures = 0;
-  std::vector<std::string> lines;  // one per thing held or fault seen
+  // Failures of the emulator itself while serving the plugin (out of memory,
+  // say): what the plugin was answered cannot be trusted.
+  int hostFailures = 0;
+  std::vector<std::string> lines;  // one per thing held or fault seen (the first faults only)
   bool clean() const {
-    return strings == 0 && objects == 0 && doubleReleases == 0 && contractFailures == 0;
+    return strings == 0 && objects == 0 && doubleReleases == 0 && contractFailures == 0 && hostFailures == 0;
   }
   std::string describe() const;  // what is still held, one line each
 };
@@ -144,13 +174,14 @@ class Host {
   void unload();  // FreeLibrary; registered classes are forgotten
   const std::string& error() const;
 
-  // Every name the resolver was asked for, in order.
+  // Every name the resolver was asked for, in order (kept with keepHistory).
   const std::vector<std::string>& lookups() const;
-  int lookupCount(const std::string& name) const;
+  int lookupCount(const std::string& name) const;  // counted always
   std::optional<int32_t> registeredPluginVersion() const;  // RegisterPluginVersion's argument
-  // Every call of a served function, in order (GetFolderItem included).
+  // Every call of a served function, in order, GetFolderItem included (kept
+  // with keepHistory).
   const std::vector<HostCall>& calls() const;
-  int callCount(const std::string& name) const;
+  int callCount(const std::string& name) const;  // counted always
 
   const ClassInfo* findClass(const std::string& name) const;
   const std::vector<ClassInfo>& classes() const;
@@ -183,11 +214,10 @@ class Host {
   // Calls the method whose name (and, if given, parameter types) match; the
   // object goes first. A string or object result carries a reference the
   // caller owns. std::nullopt when no such method.
-  std::optional<Value> call(HostObject object, const std::string& method,
-                            const std::vector<Value>& args = {});
+  std::optional<Value> call(HostObject object, std::string_view method, const std::vector<Value>& args = {});
   // Convenience: call, then take the string result's UTF-8 text and release it.
   // nullopt for a nil result.
-  std::optional<std::string> callString(HostObject object, const std::string& method,
+  std::optional<std::string> callString(HostObject object, std::string_view method,
                                         const std::vector<Value>& args = {});
 
   // Properties, read and written by the host itself from the instance data.
