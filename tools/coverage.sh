@@ -16,14 +16,9 @@ cmake --build "$build" >&2
 
 # A DLL adds its counts to the .gcda files when it unloads; start from none.
 find "$build" -name '*.gcda' -delete
-# One test at a time, so that no two processes merge into the same file at once.
-# Wine's server would otherwise start with each test process and ctest would
-# wait seconds for it and its services to end. Once the server of earlier runs
-# is gone, one that stays 10 s after its last client spans the gaps between
-# tests and leaves by itself; its services start here, outside any test.
-timeout 60 wineserver -w >/dev/null 2>&1 || true
-wineserver -p10 >/dev/null 2>&1 || true
-"$root/tools/wine-run" cmd /c exit >/dev/null 2>&1 || true
+# One test at a time, so that no two processes merge into the same file at once;
+# one Wine server for them all (the build may have outlasted setup's).
+"$root/tools/wine-server"
 status=0
 (cd "$build" && ctest -j1 --output-on-failure "$@" >&2) || status=$?
 

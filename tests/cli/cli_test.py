@@ -235,8 +235,10 @@ def case_errors(root):
     run = flz("--data-offset", "65536", "--audit", root)
     check(run.returncode == 0, f"--data-offset 65536: exit {run.returncode} {run.stderr}")
 
+    # An access violation, or the illegal instruction of a build that traps on
+    # the null pointer first.
     run = faulty("crash", root)
-    check(run.returncode == 70 and run.stderr.startswith(b"flz-host: crashed: exception 0xC0000005"),
+    check(run.returncode == 70 and re.match(rb"flz-host: crashed: exception 0xC000(0005|001D) at ", run.stderr),
           f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
 
     run = flz(os.path.join(root, "x" * 33000))
