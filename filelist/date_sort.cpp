@@ -13,7 +13,7 @@ using DateField = double FileEntry::*;
 // sides, so equal dates stop both scans and are exchanged. The smaller side is
 // sorted by recursion and the larger by the loop, which keeps the depth below
 // log2 n; the sides are disjoint, so the order does not depend on which goes first.
-void SortEntriesByDate(FileEntry** a, int32_t first, int32_t last, DateField key) {
+void SortEntriesByDate(EntryArray a, int32_t first, int32_t last, DateField key) {
   while (first < last) {
     const double pivot = a[first + (last - first) / 2]->*key;
     int32_t i = first;

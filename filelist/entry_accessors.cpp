@@ -8,34 +8,24 @@
 #include "../host/result_strings.h"
 #include "file_entry.h"
 #include "file_list_methods.h"
+#include "path_join.h"
 
 namespace filelist {
 namespace {
-
-// n > 0: both ways give nil for an empty folder text first.
-template <typename Char>
-bool EndsWithBackslash(const Char* text, size_t n) {
-  return text[n - 1] == '\\';
-}
 
 // The folder's UTF-16 text (its units counted, not read to a zero), a
 // backslash, the name, and the host's GetFolderItem for the joined path.
 HostObject ItemAtWidePath(HostString folder, const wchar_t* name) {
   const uint32_t folderUnits = host::ByteLengthOf(folder) / 2;
   if (folderUnits == 0) return nullptr;
-  const size_t nameUnits = std::wcslen(name);
-  auto* buffer = static_cast<wchar_t*>(platform::AllocZeroed(2 * (folderUnits + nameUnits) + 16));
-  if (!buffer) return nullptr;
-  std::memcpy(buffer, host::TextOf(folder), 2 * folderUnits);
-  wchar_t* end = buffer + folderUnits;
-  if (!EndsWithBackslash(buffer, folderUnits)) *end++ = L'\\';
-  std::memcpy(end, name, 2 * nameUnits);
+  wchar_t* path = JoinPath(host::TextOf(folder), folderUnits, name, std::wcslen(name));
+  if (!path) return nullptr;
   HostObject item = nullptr;
-  if (HostString joined = host::BuildUtf16HostString(buffer)) {
+  if (HostString joined = host::BuildUtf16HostString(path)) {
     item = host::ResolveGetFolderItem(joined);
     host::REALUnlockString(joined);
   }
-  platform::Free(buffer);
+  platform::Free(path);
   return item;
 }
 
@@ -52,15 +42,10 @@ HostObject WideItem(HostString path, const wchar_t* name) {
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
   if (folderBytes == 0) return nullptr;
-  const size_t nameBytes = std::strlen(name);
-  auto* buffer = static_cast<char*>(platform::AllocZeroed(folderBytes + nameBytes + 16));
-  if (!buffer) return nullptr;
-  std::memcpy(buffer, host::TextOf(path), folderBytes);
-  char* end = buffer + folderBytes;
-  if (!EndsWithBackslash(buffer, folderBytes)) *end++ = '\\';
-  std::memcpy(end, name, nameBytes);
-  HostObject item = host::FolderItemFromPath(buffer);
-  platform::Free(buffer);
+  char* joined = JoinPath(host::TextOf(path), folderBytes, name, std::strlen(name));
+  if (!joined) return nullptr;
+  HostObject item = host::FolderItemFromPath(joined);
+  platform::Free(joined);
   return item;
 }
 

@@ -17,8 +17,8 @@ constexpr int32_t kLeastGrowth = 64;
 
 static_assert((uint64_t{kMaxEntries} + kSpareSlots) * sizeof(FileEntry*) <= SIZE_MAX, "array size wraps");
 
-FileEntry** AllocateArray(int32_t capacity) {
-  return static_cast<FileEntry**>(
+EntryArray AllocateEntryArray(int32_t capacity) {
+  return static_cast<EntryArray>(
       platform::AllocZeroed((static_cast<size_t>(capacity) + kSpareSlots) * sizeof(FileEntry*)));
 }
 
@@ -28,7 +28,7 @@ FileEntry** AllocateArray(int32_t capacity) {
 bool Grow(FileListData& list) {
   if (list.capacity >= kMaxEntries) return false;
   const int32_t grown = std::min(list.capacity + std::max(list.capacity, kLeastGrowth), kMaxEntries);
-  FileEntry** entries = AllocateArray(grown);
+  EntryArray entries = AllocateEntryArray(grown);
   if (!entries) return false;
   std::memcpy(entries, list.entries, static_cast<size_t>(list.count) * sizeof(FileEntry*));
   platform::Free(list.entries);
@@ -106,7 +106,7 @@ void __cdecl ConstructFromFolder(void* self, HostObject folder) {
   Reset(list);
   list.folder = kept;
   if (!CountPass(list.capacity, folder) || list.capacity > kMaxEntries) return;
-  list.entries = AllocateArray(list.capacity);
+  list.entries = AllocateEntryArray(list.capacity);
   if (!list.entries) return;
   list.ok = FillPass(list, folder);
 }

@@ -11,12 +11,16 @@ namespace filelist {
 
 struct FileEntry;
 
+// The list's array of entry pointers: capacity + 10 zero-filled slots, the
+// recorded entries first, every slot after them null.
+using EntryArray = FileEntry**;
+
 struct FileListData {
   int32_t capacity;  // slots that may hold entries: what the count pass found, or more once grown
   bool ok;           // every entry the fill pass met was recorded
   uint8_t unused[3];
   int32_t count;
-  FileEntry** entries;      // capacity + 10 slots, or null
+  EntryArray entries;  // or null
   host::HostObject folder;  // a reference of the list's own, or nil
 };
 

@@ -9,25 +9,30 @@ constexpr int kFunctionCount = 0
 #undef FLZ_COUNT
     ;
 
-struct Row {
-  const char* name;
-  bool kept;
+// Each host function's name and the slot that caches its address once the
+// resolver has given one; constant-initialised, so no code runs before start-up.
+struct HostFunctionTable {
+  struct Row {
+    const char* name;
+    bool kept;
+    void* slot;
+  };
+  Row rows[kFunctionCount];
 };
 
-constexpr Row kRows[kFunctionCount] = {
-#define FLZ_ROW(name, result, parameters, arguments, empty, kept) {#name, kept},
+HostFunctionTable g_hostFunctions = {{
+#define FLZ_ROW(name, result, parameters, arguments, empty, kept) {#name, kept, nullptr},
     FLZ_HOST_FUNCTIONS(FLZ_ROW)
 #undef FLZ_ROW
-};
+}};
 
 HostResolver g_resolver = nullptr;
-void* g_slots[kFunctionCount] = {};
 
 void* AddressOf(HostFunction function) {
-  const int index = static_cast<int>(function);
-  if (g_slots[index]) return g_slots[index];
-  void* address = g_resolver ? g_resolver(kRows[index].name) : nullptr;
-  if (kRows[index].kept) g_slots[index] = address;
+  HostFunctionTable::Row& row = g_hostFunctions.rows[static_cast<int>(function)];
+  if (row.slot) return row.slot;
+  void* address = g_resolver ? g_resolver(row.name) : nullptr;
+  if (row.kept) row.slot = address;
   return address;
 }
 
@@ -37,11 +42,11 @@ void SetResolver(HostResolver resolver) { g_resolver = resolver; }
 
 bool LookUp(HostFunction function) { return AddressOf(function) != nullptr; }
 
-#define FLZ_DEFINE(name, result, parameters, arguments, empty, kept)                  \
-  result name parameters {                                                            \
+#define FLZ_DEFINE(name, result, parameters, arguments, empty, kept)                          \
+  result name parameters {                                                                    \
     auto* call = reinterpret_cast<result(__cdecl*) parameters>(AddressOf(HostFunction::name)); \
-    if (!call) return empty;                                                          \
-    return call arguments;                                                            \
+    if (!call) return empty;                                                                  \
+    return call arguments;                                                                    \
   }
 FLZ_HOST_FUNCTIONS(FLZ_DEFINE)
 #undef FLZ_DEFINE
@@ -50,13 +55,15 @@ bool CanReleaseStrings() { return LookUp(HostFunction::REALUnlockString); }
 bool CanReleaseObjects() { return LookUp(HostFunction::REALUnlockObject); }
 bool CanHoldObjects() { return LookUp(HostFunction::REALLockObject) && CanReleaseObjects(); }
 
-HostString InSystemEncoding(HostString path) {
-  if (!path) return nullptr;
-  const uint32_t encoding = REALGetFontEncoding("System");
-  HostString converted = REALConvertString(path, encoding);
-  if (!converted) return path;
-  REALUnlockString(path);
+HostString ConvertedOrKept(HostString s, uint32_t encoding) {
+  HostString converted = REALConvertString(s, encoding);
+  if (!converted) return s;
+  REALUnlockString(s);
   return converted;
+}
+
+HostString FolderPathInSystemEncoding(HostString path) {
+  return ConvertedOrKept(path, REALGetFontEncoding("System"));
 }
 
 }  // namespace host

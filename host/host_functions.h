@@ -28,8 +28,12 @@ bool CanReleaseStrings();  // REALUnlockString is there
 bool CanReleaseObjects();  // REALUnlockObject is there
 bool CanHoldObjects();     // both REALLockObject and REALUnlockObject are there
 
-// A folder path in the encoding of the host's system font, or the path as it
-// was when the host cannot convert it; takes over the caller's reference.
-HostString InSystemEncoding(HostString path);
+// The string in another encoding, the caller's reference to the original given
+// back; or the original itself, reference and all, when the host cannot convert it.
+HostString ConvertedOrKept(HostString s, uint32_t encoding);
+
+// The folder's path (as REALpathFromFolderItem gave it, not nil) in the encoding
+// of the host's system font, or unconverted; takes over the caller's reference.
+HostString FolderPathInSystemEncoding(HostString path);
 
 }  // namespace host

@@ -19,10 +19,7 @@ HostString BuildUtf16HostString(const wchar_t* text) {
   const size_t units = std::wcslen(text);
   HostString utf16 = BuildHostString(text, static_cast<int32_t>(2 * units), kEncodingUtf16);
   if (!utf16 || !CanReleaseStrings()) return utf16;
-  HostString utf8 = REALConvertString(utf16, kEncodingUtf8);
-  if (!utf8) return utf16;
-  REALUnlockString(utf16);
-  return utf8;
+  return ConvertedOrKept(utf16, kEncodingUtf8);
 }
 
 namespace {

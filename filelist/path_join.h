@@ -1,0 +1,28 @@
+// The one way paths are joined: the folder's text, one backslash unless it
+// already ends with one, then the tail.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "../platform/platform.h"
+
+namespace filelist {
+
+// folderChars characters of folder text (bytes or UTF-16 units, read bytewise:
+// a host string's text may lie at an odd address), the separator, and
+// tailChars characters of tail, in a zero-filled block with room for 16 more
+// characters, so the path ends in zeros. Null when memory is short; the
+// caller frees it. An empty folder text gets the backslash too.
+template <typename Char>
+Char* JoinPath(const void* folder, size_t folderChars, const Char* tail, size_t tailChars) {
+  auto* path = static_cast<Char*>(platform::AllocZeroed((folderChars + tailChars + 16) * sizeof(Char)));
+  if (!path) return nullptr;
+  std::memcpy(path, folder, folderChars * sizeof(Char));
+  Char* end = path + folderChars;
+  if (folderChars == 0 || end[-1] != '\\') *end++ = '\\';
+  std::memcpy(end, tail, tailChars * sizeof(Char));
+  return path;
+}
+
+}  // namespace filelist
