@@ -9,18 +9,19 @@
 
 namespace filelist {
 
-// folderChars characters of folder text (bytes or UTF-16 units, read bytewise:
-// a host string's text may lie at an odd address), the separator, and
-// tailChars characters of tail, in a zero-filled block with room for 16 more
-// characters, so the path ends in zeros. Null when memory is short; the
-// caller frees it. An empty folder text gets the backslash too.
+// folderChars (> 0) characters of folder text (bytes or UTF-16 units, read
+// bytewise: a host string's text may lie at an odd address), the separator,
+// and tailChars characters of tail, in a zero-filled block with room for 16
+// more characters, so the path ends in zeros. Null when memory is short; the
+// caller frees it. Every caller has refused an empty folder text: a lone
+// backslash would name a path at the root of the current drive.
 template <typename Char>
 Char* JoinPath(const void* folder, size_t folderChars, const Char* tail, size_t tailChars) {
   auto* path = static_cast<Char*>(platform::AllocZeroed((folderChars + tailChars + 16) * sizeof(Char)));
   if (!path) return nullptr;
   std::memcpy(path, folder, folderChars * sizeof(Char));
   Char* end = path + folderChars;
-  if (folderChars == 0 || end[-1] != '\\') *end++ = '\\';
+  if (end[-1] != '\\') *end++ = '\\';
   std::memcpy(end, tail, tailChars * sizeof(Char));
   return path;
 }
