@@ -81,7 +81,7 @@ const std::vector<HostCall>& Host::calls() const { return impl_->calls; }
 
 int Host::callCount(const std::string& name) const {
   for (int i = 0; i < kServedCount; ++i)
-    if (name == kServedNames[i]) return impl_->callCounts[i];
+    if (name == kServed[i].name) return impl_->callCounts[i];
   return 0;
 }
 

@@ -59,10 +59,41 @@ constexpr uint8_t kAfterData = 0x5A;
 constexpr uint32_t kGuardBytes = 8;
 constexpr char kStringMarker = '\x7F';
 
-// The served functions: kHostFunctionNames in order, then the global method.
-constexpr int kGetFolderItem = 13;
-constexpr int kServedCount = 14;
-extern const char* const kServedNames[kServedCount];
+// Every function the emulator serves, one row each: X(name, handler). The
+// resolver serves the host functions by name; GetFolderItem, the host's global
+// method, comes last, as only REALLoadGlobalMethod hands it out.
+// clang-format off
+#define EMU_SERVED_FUNCTIONS(X)                    \
+  X(RegisterPluginVersion,  registerPluginVersion) \
+  X(PluginRegisterClass,    pluginRegisterClass)   \
+  X(REALGetRBVersion,       getRBVersion)          \
+  X(REALBuildString,        buildString)           \
+  X(REALSetStringEncoding,  setStringEncoding)     \
+  X(REALConvertString,      convertString)         \
+  X(REALGetFontEncoding,    getFontEncoding)       \
+  X(REALUnlockString,       unlockString)          \
+  X(REALLockObject,         lockObject)            \
+  X(REALUnlockObject,       unlockObject)          \
+  X(REALpathFromFolderItem, pathFromFolderItem)    \
+  X(FolderItemFromPath,     folderItemFromPath)    \
+  X(REALLoadGlobalMethod,   loadGlobalMethod)      \
+  X(GetFolderItem,          getFolderItem)
+// clang-format on
+
+// A row's index: kREALBuildString, say.
+enum Served {
+#define EMU_ENUMERATE(name, handler) k##name,
+  EMU_SERVED_FUNCTIONS(EMU_ENUMERATE)
+#undef EMU_ENUMERATE
+  kServedCount
+};
+constexpr int kHostFunctionCount = kGetFolderItem;  // the rows before the global method
+
+struct ServedFunction {
+  const char* name;
+  void* handler;
+};
+extern const ServedFunction kServed[kServedCount];
 
 // Fault lines kept for the audit; the counts go on past them.
 constexpr size_t kMaxFaultLines = 100;
@@ -137,7 +168,7 @@ struct State {
 
   // host_functions.cpp
   bool knows(const std::string& name);  // counts the lookup
-  void noteCall(int served, std::initializer_list<uint32_t> args);
+  void noteCall(Served served, std::initializer_list<uint32_t> args);
 };
 
 struct Host::Impl : State {};
@@ -154,7 +185,7 @@ bool writable(const void* p, size_t bytes);
 bool executable(const void* p);
 std::optional<std::string> readText(const void* p, size_t max = 4096);
 
-// The served functions, by name; null for any other name.
+// The handler of the host function of that name; null for any other name.
 void* hostFunction(const std::string& name);
 void setActive(State* impl);
 State* active();

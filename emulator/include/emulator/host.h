@@ -25,8 +25,12 @@ constexpr uint32_t kNoEncoding = 0xFFFFFFFF;  // a string nobody tagged
 using HostString = void*;
 using HostObject = void*;
 
-// The thirteen host functions the resolver can serve.
-extern const char* const kHostFunctionNames[13];
+// The names of the host functions the resolver can serve, as a range.
+struct HostFunctionNames {
+  const char* const* begin() const;
+  const char* const* end() const;
+};
+extern const HostFunctionNames kHostFunctionNames;
 
 enum class PathEncoding { Utf8, System };
 
