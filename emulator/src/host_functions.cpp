@@ -78,7 +78,7 @@ void EMU_CDECL setStringEncoding(void* str, uint32_t encoding) {
       return 0;
     }
     s->encoding = encoding;
-    s->words[2] = encoding;
+    s->words[kStringEncodingWord] = encoding;
     return 0;
   });
 }

@@ -19,10 +19,12 @@
 
 namespace emu {
 
-// A host string. The plugin reads words[1] (buffer) and words[3] (length);
-// words[0] mirrors the reference count and words[2] the tag, for debuggers only.
+// A host string's words. The plugin reads the buffer and the length; the count
+// and the tag mirror the record's, for debuggers only.
+enum StringWord : size_t { kStringRefsWord, kStringBufferWord, kStringEncodingWord, kStringLengthWord, kStringWords };
+
 struct StringRecord {
-  uint32_t words[4] = {0, 0, 0, 0};
+  uint32_t words[kStringWords] = {};
   std::vector<char> buffer;  // marker byte, text, two zero bytes
   uint32_t encoding = kNoEncoding;
   int refs = 1;
@@ -58,6 +60,8 @@ constexpr uint8_t kBeforeData = 0xA5;
 constexpr uint8_t kAfterData = 0x5A;
 constexpr uint32_t kGuardBytes = 8;
 constexpr char kStringMarker = '\x7F';
+// A property's read or write routine with this value leaves the access to the host.
+constexpr uint32_t kHostAccess = 0xFFFFFFFF;
 
 // Every function the emulator serves, one row each: X(name, handler). The
 // resolver serves the host functions by name; GetFolderItem, the host's global
@@ -110,11 +114,11 @@ struct State {
   std::optional<int32_t> pluginVersion;
 
   std::vector<ClassInfo> classes;
-  std::vector<uint32_t> classOffsets;  // word 4 as written, per class
-  std::vector<void*> classConstructors;  // word 5, run when an object is made
-  int classGeneration = 1;             // bumped when classes are forgotten
-  std::string registrationError;       // first refusal during REALPluginMain
-  bool loading = false;                // inside REALPluginMain
+  std::vector<uint32_t> classOffsets;    // the data offset written into each record
+  std::vector<void*> classConstructors;  // each record's constructor, run when an object is made
+  int classGeneration = 1;               // bumped when classes are forgotten
+  std::string registrationError;         // first refusal during REALPluginMain
+  bool loading = false;                  // inside REALPluginMain
 
   // Records, by handle, live as long as the Host so that a late release can
   // be recognised; without keepHistory a record goes when its last reference does.

@@ -96,7 +96,7 @@ void State::retain(void* handle, const char* who) {
   bool fromPlugin = std::strcmp(who, "host") != 0;
   if (StringRecord* s = liveString(handle)) {
     if (fromPlugin) return contractFailure(std::string(who) + " of " + describeHandle(handle));
-    s->words[0] = static_cast<uint32_t>(++s->refs);
+    s->words[kStringRefsWord] = static_cast<uint32_t>(++s->refs);
     return;
   }
   if (ObjectRecord* o = liveObject(handle)) {
@@ -112,7 +112,7 @@ void State::release(void* handle, const char* who) {
   bool wantsString = std::strcmp(who, "REALUnlockString") == 0;
   if (StringRecord* s = liveString(handle)) {
     if (fromPlugin && !wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
-    s->words[0] = static_cast<uint32_t>(--s->refs);
+    s->words[kStringRefsWord] = static_cast<uint32_t>(--s->refs);
     forgetIfDead(handle);
     return;
   }

@@ -13,10 +13,10 @@ StringRecord* State::newString(const std::string& bytes, uint32_t encoding) {
   std::copy(bytes.begin(), bytes.end(), record->buffer.begin() + 1);
   record->encoding = encoding;
   record->serial = nextSerial++;
-  record->words[0] = 1;
-  record->words[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->buffer.data()));
-  record->words[2] = encoding;
-  record->words[3] = static_cast<uint32_t>(bytes.size());
+  record->words[kStringRefsWord] = 1;
+  record->words[kStringBufferWord] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->buffer.data()));
+  record->words[kStringEncodingWord] = encoding;
+  record->words[kStringLengthWord] = static_cast<uint32_t>(bytes.size());
   StringRecord* raw = record.get();
   strings[raw->handle()] = std::move(record);
   return raw;

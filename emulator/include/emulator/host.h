@@ -131,7 +131,6 @@ struct ClassInfo {
   std::string name;
   const void* definition = nullptr;  // the plugin's ClassDefinition record
   uint32_t dataSize = 0;
-  uint32_t classFlags = 0;
   void* destructor = nullptr;
   bool legacyRows = false;  // read in the 12-byte layout
   std::vector<Property> properties;
