@@ -91,6 +91,4 @@ const ClassInfo* Host::findClass(const std::string& name) const {
   return nullptr;
 }
 
-const std::vector<ClassInfo>& Host::classes() const { return impl_->classes; }
-
 }  // namespace emu

@@ -99,6 +99,23 @@ struct ServedFunction {
 };
 extern const ServedFunction kServed[kServedCount];
 
+// Records by their handle.
+template <typename Record>
+using Records = std::map<const void*, std::unique_ptr<Record>>;
+
+// Alive or dead; null for a handle this host never made (or forgot).
+template <typename Record>
+Record* anyRecord(const Records<Record>& records, const void* handle) {
+  auto it = records.find(handle);
+  return it == records.end() ? nullptr : it->second.get();
+}
+
+template <typename Record>
+Record* liveRecord(const Records<Record>& records, const void* handle) {
+  Record* r = anyRecord(records, handle);
+  return r && r->refs > 0 ? r : nullptr;
+}
+
 // Fault lines kept for the audit; the counts go on past them.
 constexpr size_t kMaxFaultLines = 100;
 
@@ -122,9 +139,18 @@ struct State {
 
   // Records, by handle, live as long as the Host so that a late release can
   // be recognised; without keepHistory a record goes when its last reference does.
-  std::map<const void*, std::unique_ptr<StringRecord>> strings;
-  std::map<const void*, std::unique_ptr<ObjectRecord>> objects;
+  Records<StringRecord> strings;
+  Records<ObjectRecord> objects;
   int nextSerial = 1;
+
+  // A new record takes the next serial and is kept by its handle.
+  template <typename Record>
+  Record* keep(Records<Record>& records, std::unique_ptr<Record> record) {
+    record->serial = nextSerial++;
+    Record* raw = record.get();
+    records[raw->handle()] = std::move(record);
+    return raw;
+  }
 
   int doubleReleases = 0;
   int locks = 0, unlocks = 0;
@@ -136,14 +162,14 @@ struct State {
 
   // strings.cpp
   StringRecord* newString(const std::string& bytes, uint32_t encoding);
-  StringRecord* liveString(const void* handle);  // null unless alive
-  StringRecord* anyString(const void* handle);   // alive or dead
+  StringRecord* liveString(const void* handle) { return liveRecord(strings, handle); }
+  StringRecord* anyString(const void* handle) { return anyRecord(strings, handle); }
 
   // objects.cpp
   ObjectRecord* newFolderItem(const std::wstring& path);
   ObjectRecord* newInstance(int classIndex);
-  ObjectRecord* liveObject(const void* handle);
-  ObjectRecord* anyObject(const void* handle);
+  ObjectRecord* liveObject(const void* handle) { return liveRecord(objects, handle); }
+  ObjectRecord* anyObject(const void* handle) { return anyRecord(objects, handle); }
   void retain(void* handle, const char* who);
   void release(void* handle, const char* who);
   void destroy(ObjectRecord& object);
@@ -166,9 +192,9 @@ struct State {
 
   // registration.cpp: the ClassDefinition record of the plugin, checked and read.
   bool registerClass(const void* definition);
+  const ClassInfo* classOf(const ObjectRecord& object) const;
   // contract_texts.cpp: a registered class's texts against its contract's.
   void compareTexts(const ClassInfo& info);
-  const ClassInfo* classOf(const ObjectRecord& object) const;
 
   // host_functions.cpp
   bool knows(const std::string& name);  // counts the lookup

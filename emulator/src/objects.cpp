@@ -18,10 +18,7 @@ ObjectRecord* State::newFolderItem(const std::wstring& path) {
   record->kind = ObjectKind::FolderItem;
   record->memory.assign(kFolderItemBytes, kFolderItemPattern);
   record->path = path;
-  record->serial = nextSerial++;
-  ObjectRecord* raw = record.get();
-  objects[raw->handle()] = std::move(record);
-  return raw;
+  return keep(objects, std::move(record));
 }
 
 ObjectRecord* State::newInstance(int classIndex) {
@@ -40,20 +37,7 @@ ObjectRecord* State::newInstance(int classIndex) {
   std::fill(record->memory.begin(), record->memory.begin() + record->offset, kBeforeData);
   std::fill(record->memory.begin() + record->offset,
             record->memory.begin() + record->offset + record->dataSize, 0);
-  record->serial = nextSerial++;
-  ObjectRecord* raw = record.get();
-  objects[raw->handle()] = std::move(record);
-  return raw;
-}
-
-ObjectRecord* State::anyObject(const void* handle) {
-  auto it = objects.find(handle);
-  return it == objects.end() ? nullptr : it->second.get();
-}
-
-ObjectRecord* State::liveObject(const void* handle) {
-  ObjectRecord* o = anyObject(handle);
-  return o && o->refs > 0 ? o : nullptr;
+  return keep(objects, std::move(record));
 }
 
 void State::noteFault(std::string line) {

@@ -187,7 +187,6 @@ class Host {
   int callCount(const std::string& name) const;  // counted always
 
   const ClassInfo* findClass(const std::string& name) const;
-  const std::vector<ClassInfo>& classes() const;
 
   // Strings. Every make* result carries one reference that the caller owns.
   HostString makeString(const std::string& bytes, uint32_t encoding);
@@ -223,7 +222,8 @@ class Host {
   std::optional<std::string> callString(HostObject object, std::string_view method,
                                         const std::vector<Value>& args = {});
 
-  // Properties, read and written by the host itself from the instance data.
+  // Properties: read and written by the host itself in the instance data, or
+  // through the row's routines where it names them.
   Value property(HostObject object, const std::string& name) const;
   void setProperty(HostObject object, const std::string& name, Value v);
   // Raw instance data of an object (for checks of the layout).
