@@ -81,7 +81,7 @@ const std::vector<HostCall>& Host::calls() const { return impl_->calls; }
 
 int Host::callCount(const std::string& name) const {
   for (int i = 0; i < kServedCount; ++i)
-    if (name == kServedNames[i]) return impl_->callCounts[i];
+    if (name == kServed[i].name) return impl_->callCounts[i];
   return 0;
 }
 
@@ -90,7 +90,5 @@ const ClassInfo* Host::findClass(const std::string& name) const {
     if (sameName(c.name, name)) return &c;
   return nullptr;
 }
-
-const std::vector<ClassInfo>& Host::classes() const { return impl_->classes; }
 
 }  // namespace emu

@@ -7,18 +7,6 @@
 
 namespace emu {
 
-const char* const kHostFunctionNames[13] = {
-    "RegisterPluginVersion", "PluginRegisterClass",  "REALGetRBVersion",       "REALBuildString",
-    "REALSetStringEncoding", "REALConvertString",    "REALGetFontEncoding",    "REALUnlockString",
-    "REALLockObject",        "REALUnlockObject",     "REALpathFromFolderItem", "FolderItemFromPath",
-    "REALLoadGlobalMethod"};
-
-const char* const kServedNames[kServedCount] = {
-    "RegisterPluginVersion", "PluginRegisterClass",  "REALGetRBVersion",       "REALBuildString",
-    "REALSetStringEncoding", "REALConvertString",    "REALGetFontEncoding",    "REALUnlockString",
-    "REALLockObject",        "REALUnlockObject",     "REALpathFromFolderItem", "FolderItemFromPath",
-    "REALLoadGlobalMethod",  "GetFolderItem"};
-
 namespace {
 
 State* g_active = nullptr;
@@ -26,14 +14,6 @@ State* g_active = nullptr;
 const char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode as integer) as folderitem";
 
 uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
-// Indices into kServedNames.
-enum Served {
-  kRegisterPluginVersion, kPluginRegisterClass, kGetRBVersion, kBuildString, kSetStringEncoding,
-  kConvertString, kGetFontEncoding, kUnlockString, kLockObject, kUnlockObject, kPathFromFolderItem,
-  kFolderItemFromPath, kLoadGlobalMethod, kGetFolderItemMethod
-};
-static_assert(kGetFolderItemMethod == kGetFolderItem, "GetFolderItem comes last");
 
 // A failure of the emulator's own (memory, say) is the host's, not the plugin's.
 template <typename R, typename Body>
@@ -44,9 +24,9 @@ R guarded(Served fn, std::initializer_list<uint32_t> args, R empty, Body body) {
     d->noteCall(fn, args);
     return body(*d);
   } catch (const std::exception& e) {
-    d->hostFailure(kServedNames[fn], e.what());
+    d->hostFailure(kServed[fn].name, e.what());
   } catch (...) {
-    d->hostFailure(kServedNames[fn], "an unknown exception");
+    d->hostFailure(kServed[fn].name, "an unknown exception");
   }
   return empty;
 }
@@ -74,11 +54,11 @@ void EMU_CDECL pluginRegisterClass(void* definition) {
 }
 
 double EMU_CDECL getRBVersion() {
-  return guarded(kGetRBVersion, {}, 0.0, [&](State& d) { return d.config.version.value_or(0.0); });
+  return guarded(kREALGetRBVersion, {}, 0.0, [&](State& d) { return d.config.version.value_or(0.0); });
 }
 
 void* EMU_CDECL buildString(const void* bytes, int32_t length) {
-  return guarded(kBuildString, {word(bytes), static_cast<uint32_t>(length)}, static_cast<void*>(nullptr),
+  return guarded(kREALBuildString, {word(bytes), static_cast<uint32_t>(length)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    if (length < 0 || (length > 0 && !readable(bytes, static_cast<size_t>(length)))) {
                      d.contractFailure("REALBuildString of " + std::to_string(length) + " bytes at " +
@@ -91,20 +71,20 @@ void* EMU_CDECL buildString(const void* bytes, int32_t length) {
 }
 
 void EMU_CDECL setStringEncoding(void* str, uint32_t encoding) {
-  guarded(kSetStringEncoding, {word(str), encoding}, 0, [&](State& d) {
+  guarded(kREALSetStringEncoding, {word(str), encoding}, 0, [&](State& d) {
     StringRecord* s = d.liveString(str);
     if (!s) {
       d.contractFailure("REALSetStringEncoding given " + d.describeHandle(str));
       return 0;
     }
     s->encoding = encoding;
-    s->words[2] = encoding;
+    s->words[kStringEncodingWord] = encoding;
     return 0;
   });
 }
 
 void* EMU_CDECL convertString(void* str, uint32_t encoding) {
-  return guarded(kConvertString, {word(str), encoding}, static_cast<void*>(nullptr),
+  return guarded(kREALConvertString, {word(str), encoding}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    StringRecord* s = d.liveString(str);
                    if (!s) {
@@ -119,7 +99,7 @@ void* EMU_CDECL convertString(void* str, uint32_t encoding) {
 }
 
 uint32_t EMU_CDECL getFontEncoding(const char* fontName) {
-  return guarded(kGetFontEncoding, {word(fontName)}, 0u, [&](State& d) -> uint32_t {
+  return guarded(kREALGetFontEncoding, {word(fontName)}, 0u, [&](State& d) -> uint32_t {
     std::optional<std::string> font = readText(fontName);
     if (!font) {
       d.contractFailure("REALGetFontEncoding without a font name");
@@ -132,7 +112,7 @@ uint32_t EMU_CDECL getFontEncoding(const char* fontName) {
 }
 
 void EMU_CDECL unlockString(void* str) {
-  guarded(kUnlockString, {word(str)}, 0, [&](State& d) {
+  guarded(kREALUnlockString, {word(str)}, 0, [&](State& d) {
     if (str) ++d.unlocks;
     d.release(str, "REALUnlockString");
     return 0;
@@ -140,7 +120,7 @@ void EMU_CDECL unlockString(void* str) {
 }
 
 void EMU_CDECL lockObject(void* object) {
-  guarded(kLockObject, {word(object)}, 0, [&](State& d) {
+  guarded(kREALLockObject, {word(object)}, 0, [&](State& d) {
     if (object) ++d.locks;
     d.retain(object, "REALLockObject");
     return 0;
@@ -148,7 +128,7 @@ void EMU_CDECL lockObject(void* object) {
 }
 
 void EMU_CDECL unlockObject(void* object) {
-  guarded(kUnlockObject, {word(object)}, 0, [&](State& d) {
+  guarded(kREALUnlockObject, {word(object)}, 0, [&](State& d) {
     if (object) ++d.unlocks;
     d.release(object, "REALUnlockObject");
     return 0;
@@ -156,7 +136,7 @@ void EMU_CDECL unlockObject(void* object) {
 }
 
 void* EMU_CDECL pathFromFolderItem(void* item) {
-  return guarded(kPathFromFolderItem, {word(item)}, static_cast<void*>(nullptr),
+  return guarded(kREALpathFromFolderItem, {word(item)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    ObjectRecord* o = d.liveObject(item);
                    if (!o) {
@@ -187,7 +167,7 @@ void* EMU_CDECL folderItemFromPath(const char* path) {
 
 // The host's global method; path mode 0 (absolute) and 3 (native) both take a native path.
 void* EMU_CDECL getFolderItem(void* path, int32_t pathMode) {
-  return guarded(kGetFolderItemMethod, {word(path), static_cast<uint32_t>(pathMode)}, static_cast<void*>(nullptr),
+  return guarded(kGetFolderItem, {word(path), static_cast<uint32_t>(pathMode)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    StringRecord* s = d.liveString(path);
                    if (!s) {
@@ -203,7 +183,7 @@ void* EMU_CDECL getFolderItem(void* path, int32_t pathMode) {
 }
 
 void* EMU_CDECL loadGlobalMethod(const char* module, const char* prototype) {
-  return guarded(kLoadGlobalMethod, {word(module), word(prototype)}, static_cast<void*>(nullptr),
+  return guarded(kREALLoadGlobalMethod, {word(module), word(prototype)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
                    std::optional<std::string> m = readText(module), p = readText(prototype);
                    if (!m || !p) {
@@ -220,21 +200,32 @@ void* EMU_CDECL loadGlobalMethod(const char* module, const char* prototype) {
                  });
 }
 
-// In the order of kHostFunctionNames.
-void* const kServed[13] = {
-    reinterpret_cast<void*>(&registerPluginVersion), reinterpret_cast<void*>(&pluginRegisterClass),
-    reinterpret_cast<void*>(&getRBVersion),          reinterpret_cast<void*>(&buildString),
-    reinterpret_cast<void*>(&setStringEncoding),     reinterpret_cast<void*>(&convertString),
-    reinterpret_cast<void*>(&getFontEncoding),       reinterpret_cast<void*>(&unlockString),
-    reinterpret_cast<void*>(&lockObject),            reinterpret_cast<void*>(&unlockObject),
-    reinterpret_cast<void*>(&pathFromFolderItem),    reinterpret_cast<void*>(&folderItemFromPath),
-    reinterpret_cast<void*>(&loadGlobalMethod)};
+}  // namespace
+
+const ServedFunction kServed[kServedCount] = {
+#define EMU_ROW(name, handler) {#name, reinterpret_cast<void*>(&handler)},
+    EMU_SERVED_FUNCTIONS(EMU_ROW)
+#undef EMU_ROW
+};
+
+namespace {
+
+// The names alone, so that kHostFunctionNames is a plain range of them.
+const char* const kNames[kServedCount] = {
+#define EMU_NAME(name, handler) #name,
+    EMU_SERVED_FUNCTIONS(EMU_NAME)
+#undef EMU_NAME
+};
 
 }  // namespace
 
+const char* const* HostFunctionNames::begin() const { return kNames; }
+const char* const* HostFunctionNames::end() const { return kNames + kHostFunctionCount; }
+const HostFunctionNames kHostFunctionNames{};
+
 void* hostFunction(const std::string& name) {
-  for (size_t i = 0; i < 13; ++i)
-    if (name == kHostFunctionNames[i]) return kServed[i];
+  for (int i = 0; i < kHostFunctionCount; ++i)
+    if (name == kServed[i].name) return kServed[i].handler;
   return nullptr;
 }
 
@@ -252,10 +243,10 @@ bool State::knows(const std::string& name) {
   return it->second > 0 && count >= it->second;
 }
 
-void State::noteCall(int served, std::initializer_list<uint32_t> args) {
+void State::noteCall(Served served, std::initializer_list<uint32_t> args) {
   ++callCounts[served];
-  if (config.keepHistory) calls.push_back(HostCall{kServedNames[served], std::vector<uint32_t>(args)});
-  if (config.onHostCall) config.onHostCall(kServedNames[served]);
+  if (config.keepHistory) calls.push_back(HostCall{kServed[served].name, std::vector<uint32_t>(args)});
+  if (config.onHostCall) config.onHostCall(kServed[served].name);
 }
 
 extern "C" EMU_CDECL void* emuResolver(const char* name) {

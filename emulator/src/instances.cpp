@@ -120,7 +120,7 @@ Value Host::property(HostObject object, const std::string& name) const {
     if (!sameName(p.name, name)) continue;
     Value v;
     v.type = p.type;
-    if (p.readRoutine != 0xFFFFFFFF) {
+    if (p.readRoutine != kHostAccess) {
       if (!p.readRoutine) return Value{};
       Raw raw = invoke(reinterpret_cast<void*>(static_cast<uintptr_t>(p.readRoutine)), p.type,
                        {word(object), p.parameter});
@@ -150,7 +150,7 @@ void Host::setProperty(HostObject object, const std::string& name, Value v) {
   if (!info) return;
   for (const Property& p : info->properties) {
     if (!sameName(p.name, name) || p.type != v.type) continue;
-    if (p.writeRoutine != 0xFFFFFFFF) {
+    if (p.writeRoutine != kHostAccess) {
       Words words{word(object), p.parameter};
       if (p.writeRoutine && packArguments({v}, &words)) {
         invoke(reinterpret_cast<void*>(static_cast<uintptr_t>(p.writeRoutine)), Type::Void, words);

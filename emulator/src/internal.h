@@ -19,10 +19,12 @@
 
 namespace emu {
 
-// A host string. The plugin reads words[1] (buffer) and words[3] (length);
-// words[0] mirrors the reference count and words[2] the tag, for debuggers only.
+// A host string's words. The plugin reads the buffer and the length; the count
+// and the tag mirror the record's, for debuggers only.
+enum StringWord : size_t { kStringRefsWord, kStringBufferWord, kStringEncodingWord, kStringLengthWord, kStringWords };
+
 struct StringRecord {
-  uint32_t words[4] = {0, 0, 0, 0};
+  uint32_t words[kStringWords] = {};
   std::vector<char> buffer;  // marker byte, text, two zero bytes
   uint32_t encoding = kNoEncoding;
   int refs = 1;
@@ -58,11 +60,61 @@ constexpr uint8_t kBeforeData = 0xA5;
 constexpr uint8_t kAfterData = 0x5A;
 constexpr uint32_t kGuardBytes = 8;
 constexpr char kStringMarker = '\x7F';
+// A property's read or write routine with this value leaves the access to the host.
+constexpr uint32_t kHostAccess = 0xFFFFFFFF;
 
-// The served functions: kHostFunctionNames in order, then the global method.
-constexpr int kGetFolderItem = 13;
-constexpr int kServedCount = 14;
-extern const char* const kServedNames[kServedCount];
+// Every function the emulator serves, one row each: X(name, handler). The
+// resolver serves the host functions by name; GetFolderItem, the host's global
+// method, comes last, as only REALLoadGlobalMethod hands it out.
+// clang-format off
+#define EMU_SERVED_FUNCTIONS(X)                    \
+  X(RegisterPluginVersion,  registerPluginVersion) \
+  X(PluginRegisterClass,    pluginRegisterClass)   \
+  X(REALGetRBVersion,       getRBVersion)          \
+  X(REALBuildString,        buildString)           \
+  X(REALSetStringEncoding,  setStringEncoding)     \
+  X(REALConvertString,      convertString)         \
+  X(REALGetFontEncoding,    getFontEncoding)       \
+  X(REALUnlockString,       unlockString)          \
+  X(REALLockObject,         lockObject)            \
+  X(REALUnlockObject,       unlockObject)          \
+  X(REALpathFromFolderItem, pathFromFolderItem)    \
+  X(FolderItemFromPath,     folderItemFromPath)    \
+  X(REALLoadGlobalMethod,   loadGlobalMethod)      \
+  X(GetFolderItem,          getFolderItem)
+// clang-format on
+
+// A row's index: kREALBuildString, say.
+enum Served {
+#define EMU_ENUMERATE(name, handler) k##name,
+  EMU_SERVED_FUNCTIONS(EMU_ENUMERATE)
+#undef EMU_ENUMERATE
+  kServedCount
+};
+constexpr int kHostFunctionCount = kGetFolderItem;  // the rows before the global method
+
+struct ServedFunction {
+  const char* name;
+  void* handler;
+};
+extern const ServedFunction kServed[kServedCount];
+
+// Records by their handle.
+template <typename Record>
+using Records = std::map<const void*, std::unique_ptr<Record>>;
+
+// Alive or dead; null for a handle this host never made (or forgot).
+template <typename Record>
+Record* anyRecord(const Records<Record>& records, const void* handle) {
+  auto it = records.find(handle);
+  return it == records.end() ? nullptr : it->second.get();
+}
+
+template <typename Record>
+Record* liveRecord(const Records<Record>& records, const void* handle) {
+  Record* r = anyRecord(records, handle);
+  return r && r->refs > 0 ? r : nullptr;
+}
 
 // Fault lines kept for the audit; the counts go on past them.
 constexpr size_t kMaxFaultLines = 100;
@@ -79,17 +131,26 @@ struct State {
   std::optional<int32_t> pluginVersion;
 
   std::vector<ClassInfo> classes;
-  std::vector<uint32_t> classOffsets;  // word 4 as written, per class
-  std::vector<void*> classConstructors;  // word 5, run when an object is made
-  int classGeneration = 1;             // bumped when classes are forgotten
-  std::string registrationError;       // first refusal during REALPluginMain
-  bool loading = false;                // inside REALPluginMain
+  std::vector<uint32_t> classOffsets;    // the data offset written into each record
+  std::vector<void*> classConstructors;  // each record's constructor, run when an object is made
+  int classGeneration = 1;               // bumped when classes are forgotten
+  std::string registrationError;         // first refusal during REALPluginMain
+  bool loading = false;                  // inside REALPluginMain
 
   // Records, by handle, live as long as the Host so that a late release can
   // be recognised; without keepHistory a record goes when its last reference does.
-  std::map<const void*, std::unique_ptr<StringRecord>> strings;
-  std::map<const void*, std::unique_ptr<ObjectRecord>> objects;
+  Records<StringRecord> strings;
+  Records<ObjectRecord> objects;
   int nextSerial = 1;
+
+  // A new record takes the next serial and is kept by its handle.
+  template <typename Record>
+  Record* keep(Records<Record>& records, std::unique_ptr<Record> record) {
+    record->serial = nextSerial++;
+    Record* raw = record.get();
+    records[raw->handle()] = std::move(record);
+    return raw;
+  }
 
   int doubleReleases = 0;
   int locks = 0, unlocks = 0;
@@ -101,14 +162,14 @@ struct State {
 
   // strings.cpp
   StringRecord* newString(const std::string& bytes, uint32_t encoding);
-  StringRecord* liveString(const void* handle);  // null unless alive
-  StringRecord* anyString(const void* handle);   // alive or dead
+  StringRecord* liveString(const void* handle) { return liveRecord(strings, handle); }
+  StringRecord* anyString(const void* handle) { return anyRecord(strings, handle); }
 
   // objects.cpp
   ObjectRecord* newFolderItem(const std::wstring& path);
   ObjectRecord* newInstance(int classIndex);
-  ObjectRecord* liveObject(const void* handle);
-  ObjectRecord* anyObject(const void* handle);
+  ObjectRecord* liveObject(const void* handle) { return liveRecord(objects, handle); }
+  ObjectRecord* anyObject(const void* handle) { return anyRecord(objects, handle); }
   void retain(void* handle, const char* who);
   void release(void* handle, const char* who);
   void destroy(ObjectRecord& object);
@@ -131,13 +192,13 @@ struct State {
 
   // registration.cpp: the ClassDefinition record of the plugin, checked and read.
   bool registerClass(const void* definition);
+  const ClassInfo* classOf(const ObjectRecord& object) const;
   // contract_texts.cpp: a registered class's texts against its contract's.
   void compareTexts(const ClassInfo& info);
-  const ClassInfo* classOf(const ObjectRecord& object) const;
 
   // host_functions.cpp
   bool knows(const std::string& name);  // counts the lookup
-  void noteCall(int served, std::initializer_list<uint32_t> args);
+  void noteCall(Served served, std::initializer_list<uint32_t> args);
 };
 
 struct Host::Impl : State {};
@@ -154,7 +215,7 @@ bool writable(const void* p, size_t bytes);
 bool executable(const void* p);
 std::optional<std::string> readText(const void* p, size_t max = 4096);
 
-// The served functions, by name; null for any other name.
+// The handler of the host function of that name; null for any other name.
 void* hostFunction(const std::string& name);
 void setActive(State* impl);
 State* active();

@@ -18,10 +18,7 @@ ObjectRecord* State::newFolderItem(const std::wstring& path) {
   record->kind = ObjectKind::FolderItem;
   record->memory.assign(kFolderItemBytes, kFolderItemPattern);
   record->path = path;
-  record->serial = nextSerial++;
-  ObjectRecord* raw = record.get();
-  objects[raw->handle()] = std::move(record);
-  return raw;
+  return keep(objects, std::move(record));
 }
 
 ObjectRecord* State::newInstance(int classIndex) {
@@ -40,20 +37,7 @@ ObjectRecord* State::newInstance(int classIndex) {
   std::fill(record->memory.begin(), record->memory.begin() + record->offset, kBeforeData);
   std::fill(record->memory.begin() + record->offset,
             record->memory.begin() + record->offset + record->dataSize, 0);
-  record->serial = nextSerial++;
-  ObjectRecord* raw = record.get();
-  objects[raw->handle()] = std::move(record);
-  return raw;
-}
-
-ObjectRecord* State::anyObject(const void* handle) {
-  auto it = objects.find(handle);
-  return it == objects.end() ? nullptr : it->second.get();
-}
-
-ObjectRecord* State::liveObject(const void* handle) {
-  ObjectRecord* o = anyObject(handle);
-  return o && o->refs > 0 ? o : nullptr;
+  return keep(objects, std::move(record));
 }
 
 void State::noteFault(std::string line) {
@@ -96,7 +80,7 @@ void State::retain(void* handle, const char* who) {
   bool fromPlugin = std::strcmp(who, "host") != 0;
   if (StringRecord* s = liveString(handle)) {
     if (fromPlugin) return contractFailure(std::string(who) + " of " + describeHandle(handle));
-    s->words[0] = static_cast<uint32_t>(++s->refs);
+    s->words[kStringRefsWord] = static_cast<uint32_t>(++s->refs);
     return;
   }
   if (ObjectRecord* o = liveObject(handle)) {
@@ -112,7 +96,7 @@ void State::release(void* handle, const char* who) {
   bool wantsString = std::strcmp(who, "REALUnlockString") == 0;
   if (StringRecord* s = liveString(handle)) {
     if (fromPlugin && !wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
-    s->words[0] = static_cast<uint32_t>(--s->refs);
+    s->words[kStringRefsWord] = static_cast<uint32_t>(--s->refs);
     forgetIfDead(handle);
     return;
   }

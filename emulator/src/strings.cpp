@@ -12,24 +12,11 @@ StringRecord* State::newString(const std::string& bytes, uint32_t encoding) {
   record->buffer[0] = kStringMarker;
   std::copy(bytes.begin(), bytes.end(), record->buffer.begin() + 1);
   record->encoding = encoding;
-  record->serial = nextSerial++;
-  record->words[0] = 1;
-  record->words[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->buffer.data()));
-  record->words[2] = encoding;
-  record->words[3] = static_cast<uint32_t>(bytes.size());
-  StringRecord* raw = record.get();
-  strings[raw->handle()] = std::move(record);
-  return raw;
-}
-
-StringRecord* State::anyString(const void* handle) {
-  auto it = strings.find(handle);
-  return it == strings.end() ? nullptr : it->second.get();
-}
-
-StringRecord* State::liveString(const void* handle) {
-  StringRecord* s = anyString(handle);
-  return s && s->refs > 0 ? s : nullptr;
+  record->words[kStringRefsWord] = 1;
+  record->words[kStringBufferWord] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->buffer.data()));
+  record->words[kStringEncodingWord] = encoding;
+  record->words[kStringLengthWord] = static_cast<uint32_t>(bytes.size());
+  return keep(strings, std::move(record));
 }
 
 HostString Host::makeString(const std::string& bytes, uint32_t encoding) {

@@ -25,8 +25,12 @@ constexpr uint32_t kNoEncoding = 0xFFFFFFFF;  // a string nobody tagged
 using HostString = void*;
 using HostObject = void*;
 
-// The thirteen host functions the resolver can serve.
-extern const char* const kHostFunctionNames[13];
+// The names of the host functions the resolver can serve, as a range.
+struct HostFunctionNames {
+  const char* const* begin() const;
+  const char* const* end() const;
+};
+extern const HostFunctionNames kHostFunctionNames;
 
 enum class PathEncoding { Utf8, System };
 
@@ -127,7 +131,6 @@ struct ClassInfo {
   std::string name;
   const void* definition = nullptr;  // the plugin's ClassDefinition record
   uint32_t dataSize = 0;
-  uint32_t classFlags = 0;
   void* destructor = nullptr;
   bool legacyRows = false;  // read in the 12-byte layout
   std::vector<Property> properties;
@@ -184,7 +187,6 @@ class Host {
   int callCount(const std::string& name) const;  // counted always
 
   const ClassInfo* findClass(const std::string& name) const;
-  const std::vector<ClassInfo>& classes() const;
 
   // Strings. Every make* result carries one reference that the caller owns.
   HostString makeString(const std::string& bytes, uint32_t encoding);
@@ -220,7 +222,8 @@ class Host {
   std::optional<std::string> callString(HostObject object, std::string_view method,
                                         const std::vector<Value>& args = {});
 
-  // Properties, read and written by the host itself from the instance data.
+  // Properties: read and written by the host itself in the instance data, or
+  // through the row's routines where it names them.
   Value property(HostObject object, const std::string& name) const;
   void setProperty(HostObject object, const std::string& name, Value v);
   // Raw instance data of an object (for checks of the layout).
