@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, PluginRowLayout,
                          ::testing::Values(Layout{"v5_8", 5.8, true}, Layout{"v5_9", 5.9, false},
                                            Layout{"v2008", 2008.0, false},
                                            Layout{"noVersionFunction", std::nullopt, true}),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         byLabel);
 
 class PluginDataOffset : public PluginTest, public ::testing::WithParamInterface<uint32_t> {};
 
