@@ -29,7 +29,7 @@ def flz(*args, plugin=DLL, env=None):
 
 def faulty(fault, *args):
     """flz-host with FileListZEK.dll behind the faulty plugin, at each list closed."""
-    env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT=fault)
+    env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows_path(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT=fault)
     return flz(*args, plugin=FAULTY_DLL, env=env)
 
 
@@ -38,7 +38,8 @@ def lines_of(run):
     return [json.loads(line) for line in text.splitlines()]
 
 
-def windows(path):
+def windows_path(path):
+    """An absolute Unix path as Wine's Z: drive shows it."""
     return "Z:" + path.replace("/", "\\")
 
 
@@ -82,7 +83,7 @@ def expected_entry(root, relative):
     is_dir = os.path.isdir(path)
     size = 0.0 if is_dir else float(st.st_size)
     name = os.path.basename(relative)
-    return {"name": name, "displayName": name, "item": windows(path), "directory": is_dir,
+    return {"name": name, "displayName": name, "item": windows_path(path), "directory": is_dir,
             "visible": not name.startswith("."), "physicalDataLength": size,
             "logicalDataLength": size, "physicalResourceLength": 0.0,
             "logicalResourceLength": 0.0,
@@ -112,7 +113,7 @@ def listed(root, args=(), status=0):
 def case_json(root):
     names = sorted(os.listdir(root))
     header, entries = listed(root)
-    check(header == {"folder": windows(root), "ok": True, "count": len(names)}, f"header {header}")
+    check(header == {"folder": windows_path(root), "ok": True, "count": len(names)}, f"header {header}")
     check([e["index"] for e in entries] == list(range(len(names))), "indices in order")
     check(sorted(e["name"] for e in entries) == names, "the folder's names, each once")
     for e in entries:
@@ -206,7 +207,7 @@ def case_errors(root):
 
     missing = os.path.join(root, "no such folder")
     header, entries = listed(missing, status=1)
-    check(header == {"folder": windows(missing), "ok": False, "count": 0} and not entries,
+    check(header == {"folder": windows_path(missing), "ok": False, "count": 0} and not entries,
           f"a missing folder: {header}")
     run = flz("--", "-h")  # a folder named -h, after the end of the options
     check(run.returncode == 1 and b"is not OK" in run.stderr, f"-- -h: exit {run.returncode}")

@@ -11,21 +11,6 @@ namespace {
 
 using testsupport::ScratchFolder;
 
-const char* const kAlwaysEmpty[] = {"IsBundle", "Type", "Creator", "FSSpec", "FSRef", "HFSUniStr255"};
-
-std::wstring joined(const std::wstring& folder, const std::wstring& name) {
-  return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name;
-}
-
-std::string utf16Bytes(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
-}
-
 using PluginEntries = PluginTest;
 
 TEST_F(PluginEntries, EveryPerIndexMethodIsEmptyOutOfRangeOnAnEmptyListAndAfterClose) {
@@ -41,12 +26,7 @@ TEST_F(PluginEntries, EveryPerIndexMethodIsEmptyOutOfRangeOnAnEmptyListAndAfterC
   EXPECT_EQ(folderOf(blank), nullptr);
 
   auto expectAllEmpty = [&](HostObject target, std::initializer_list<int32_t> indexes) {
-    for (int32_t i : indexes)
-      for (const auto& m : testsupport::kPerIndexMethods) {
-        Value v = at(target, m.name, i);
-        EXPECT_EQ(v.type, m.type) << m.name;
-        EXPECT_TRUE(isEmpty(host(), v)) << m.name << "(" << i << ")";
-      }
+    for (int32_t i : indexes) expectAnswers(target, i, Expected{});
   };
   expectAllEmpty(l, {-1, 2, INT_MAX, INT_MIN});
   expectAllEmpty(blank, {0, -1, 1});
@@ -77,7 +57,7 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   folder.file(L"\u65E5\u672C\u8A9E.txt", 4);
   folder.file(L"\xD83D\xDE00.txt", 5);  // a surrogate pair
   folder.file(L"caf\u00E9.txt");
-  makeLongFile(folder.join(L"big.bin"), 5368709120ULL);
+  folder.longFile(L"big.bin", 5368709120ULL);
   const std::vector<FsEntry> fs = listFolder(folder.path());
   ASSERT_EQ(fs.size(), 10u);
 
@@ -88,31 +68,11 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   for (int32_t i = 0; i < count(l); ++i) {
     const FsEntry& e = fs[static_cast<size_t>(i)];
     SCOPED_TRACE(testsupport::narrow(e.wide));
-    bool directory = e.attributes & FILE_ATTRIBUTE_DIRECTORY;
-    double length = directory ? 0.0 : static_cast<double>(e.size);
-
-    Value n = at(l, "Name", i);
-    ASSERT_NE(n.p, nullptr);
-    EXPECT_EQ(host().encoding(n.p), emu::kUtf8);
-    EXPECT_EQ(host().bytes(n.p), testsupport::narrow(e.wide));
-    Value d = at(l, "DisplayName", i);
+    expectAnswers(l, i, entryIn(folder.path(), e, Scan::Wide));
+    Value n = at(l, "Name", i), d = at(l, "DisplayName", i);
     EXPECT_NE(d.p, n.p);  // a new string each time
-    EXPECT_EQ(host().bytes(d.p), host().bytes(n.p));
     host().release(n.p);
     host().release(d.p);
-
-    EXPECT_EQ(at(l, "Visible", i).i, (e.attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
-    EXPECT_EQ(at(l, "Directory", i).i, directory ? 1 : 0);
-    EXPECT_EQ(at(l, "PhysicalDataLength", i).d, length);
-    EXPECT_EQ(at(l, "LogicalDataLength", i).d, length);
-    EXPECT_EQ(at(l, "CreationDate", i).d, seconds1904(e.created));
-    EXPECT_EQ(at(l, "ModificationDate", i).d, seconds1904(e.written));
-    EXPECT_EQ(static_cast<uint32_t>(at(l, "WinFileAttributes", i).i), e.attributes);
-    EXPECT_EQ(at(l, "FinderFlags", i).i, 0);
-    EXPECT_EQ(at(l, "PhysicalResourceLength", i).d, 0.0);
-    EXPECT_EQ(at(l, "LogicalResourceLength", i).d, 0.0);
-    for (const char* m : kAlwaysEmpty) EXPECT_TRUE(isEmpty(host(), at(l, m, i))) << m;
-    EXPECT_EQ(itemPath(l, i), folder.join(e.wide));
   }
 
   // What the folder holds, spelled out: dot-named entries are kept and hidden,
@@ -171,15 +131,16 @@ TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding
   host().config().conversionsFail = p.nameConversionsFail;
 
   for (int32_t i = 0; i < 4; ++i) {
-    const std::wstring& n = wide[static_cast<size_t>(i)].wide;
-    std::string expected = p.tag == emu::kUtf8    ? testsupport::narrow(n)
-                           : p.tag == emu::kUtf16 ? utf16Bytes(n)
-                                                  : ansi[static_cast<size_t>(i)].ansi;
+    const size_t k = static_cast<size_t>(i);
+    const testsupport::RecordedName expected = p.tag == emu::kWindowsLatin1
+                                                   ? testsupport::recordedName(ansi[k], Scan::Ansi)
+                                                   : testsupport::recordedName(wide[k], Scan::Wide, p.tag == emu::kUtf8);
+    ASSERT_EQ(expected.tag, p.tag);
     for (const char* method : {"Name", "DisplayName"}) {
       Value v = at(l, method, i);
       ASSERT_NE(v.p, nullptr) << method << "(" << i << ")";
       EXPECT_EQ(host().encoding(v.p), p.tag) << method << "(" << i << ")";
-      EXPECT_EQ(host().bytes(v.p), expected) << method << "(" << i << ")";
+      EXPECT_EQ(host().bytes(v.p), expected.bytes) << method << "(" << i << ")";
       host().release(v.p);
     }
   }
@@ -191,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Encoding{"wideScanWhenTheHostCannotConvert", ScanFails::Never, true, emu::kUtf16},
                       Encoding{"ansiScanWhenConversionsFail", ScanFails::Always, false, emu::kWindowsLatin1},
                       Encoding{"wideCountThenAnsiFill", ScanFails::FromFillPass, false, emu::kWindowsLatin1}),
-    [](const auto& p) { return std::string(p.param.label); });
+    byLabel);
 
 struct ItemCase {
   const char* label;
@@ -238,12 +199,17 @@ INSTANTIATE_TEST_SUITE_P(Folders, PluginItemPath,
                          ::testing::Values(ItemCase{"folderWide", false, false}, ItemCase{"folderAnsi", false, true},
                                            ItemCase{"driveRootWide", true, false},
                                            ItemCase{"driveRootAnsi", true, true}),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         byLabel);
 
-class PluginGetFolderItem : public PluginTest, public ::testing::WithParamInterface<bool> {};
+struct GetFolderItem {
+  const char* label;
+  bool present;  // REALLoadGlobalMethod knows it
+};
+
+class PluginGetFolderItem : public PluginTest, public ::testing::WithParamInterface<GetFolderItem> {};
 
 TEST_P(PluginGetFolderItem, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt) {
-  bool present = GetParam();
+  const bool present = GetParam().present;
   ScratchFolder folder;
   folder.file(L"a.txt");
   config.hasGetFolderItem = present;
@@ -262,8 +228,8 @@ TEST_P(PluginGetFolderItem, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt)
   EXPECT_EQ(host().callCount("REALLoadGlobalMethod"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, PluginGetFolderItem, ::testing::Bool(),
-                         [](const auto& p) { return p.param ? "present" : "absent"; });
+INSTANTIATE_TEST_SUITE_P(Host, PluginGetFolderItem,
+                         ::testing::Values(GetFolderItem{"absent", false}, GetFolderItem{"present", true}), byLabel);
 
 struct NoPath {
   const char* label;
@@ -293,7 +259,7 @@ TEST_P(PluginItemWithoutFolderPath, IsNilForEitherKindOfEntry) {
 INSTANTIATE_TEST_SUITE_P(Entries, PluginItemWithoutFolderPath,
                          ::testing::Values(NoPath{"wideNoFolder", false, false}, NoPath{"wideEmptyPath", false, true},
                                            NoPath{"ansiNoFolder", true, false}, NoPath{"ansiEmptyPath", true, true}),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         byLabel);
 
 }  // namespace
 }  // namespace plugintest

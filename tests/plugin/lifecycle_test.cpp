@@ -1,5 +1,4 @@
-// Lists made from other lists, constructors run again, Close, and a Count that
-// the host program overwrote.
+// Lists made from other lists, constructors run again, and Close.
 #include <climits>
 
 #include "plugin_test.h"
@@ -117,60 +116,6 @@ TEST_F(PluginLifecycle, ConstructingAgainWithTheListsOwnFolderKeepsItAlive) {
   EXPECT_EQ(names(l), std::vector<std::wstring>{L"a.txt"});
   EXPECT_EQ(host().audit().contractFailures, 0) << host().audit().describe();
 }
-
-struct Written {
-  const char* label;
-  int32_t count;
-};
-
-class PluginWrittenCount : public PluginTest, public ::testing::WithParamInterface<Written> {};
-
-TEST_P(PluginWrittenCount, MethodsCloseAndSortsStayWithinTheRecordedEntries) {
-  const int32_t written = GetParam().count;
-  constexpr int32_t kEntries = 40;
-  ScratchFolder folder;
-  std::vector<std::wstring> byName, byDate;
-  for (int k = 0; k < kEntries; ++k) {
-    std::wstring n = L"f" + std::to_wstring(100 + k);
-    folder.file(n);
-    folder.setTimes(n, 125911584000000000ULL + static_cast<uint64_t>(kEntries - k) * 10000000ULL);
-    byName.push_back(n);
-  }
-  byDate.assign(byName.rbegin(), byName.rend());
-  ASSERT_TRUE(load());
-
-  long long base = globalMemoryInUse();
-  HostObject l = list(folder.path());
-  long long held = globalMemoryInUse() - base;
-  ASSERT_EQ(count(l), kEntries);
-  host().setProperty(l, "Count", Value::Int(written));
-
-  std::vector<int32_t> probes{0, kEntries - 1, kEntries, kEntries + 9, kEntries + 10, 1000, INT_MAX};
-  if (written > 0) probes.push_back(written - 1);
-  for (int32_t i : probes) {
-    bool entry = i < written && i < kEntries;
-    EXPECT_EQ(name(l, i).has_value(), entry) << "Name(" << i << ")";
-    EXPECT_EQ(itemPath(l, i).has_value(), entry) << "Item(" << i << ")";
-    if (!entry) {
-      EXPECT_TRUE(isEmpty(host(), at(l, "ModificationDate", i))) << i;
-    }
-  }
-  for (const char* sort : {"SortByCreationDate", "SortByModificationDate"}) call(l, sort);
-  host().setProperty(l, "Count", Value::Int(kEntries));
-  EXPECT_EQ(names(l), written > 0 ? byDate : byName);
-
-  host().setProperty(l, "Count", Value::Int(written));
-  call(l, "Close");
-  EXPECT_LT(globalMemoryInUse() - base, held / 4) << "Close left entries behind";
-  call(l, "Close");
-  EXPECT_EQ(count(l), written);
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, PluginWrittenCount,
-                         ::testing::Values(Written{"asRecorded", 40}, Written{"intMax", INT_MAX},
-                                           Written{"endOfTheArray", 50}, Written{"farPast", 1000},
-                                           Written{"minusOne", -1}, Written{"intMin", INT_MIN}),
-                         [](const auto& p) { return std::string(p.param.label); });
 
 }  // namespace
 }  // namespace plugintest

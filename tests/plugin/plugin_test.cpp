@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace plugintest {
 
 namespace {
@@ -41,27 +40,6 @@ bool waitFor(Done done, int milliseconds = 10000) {
 const char kDosDevices[] = "${WINEPREFIX:-$HOME/.wine}/dosdevices";
 
 }  // namespace
-
-long long globalMemoryInUse() {
-  HANDLE heap = GetProcessHeap();
-  HeapLock(heap);
-  PROCESS_HEAP_ENTRY e{};
-  long long total = 0;
-  while (HeapWalk(heap, &e))
-    if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
-  HeapUnlock(heap);
-  return total;
-}
-
-void makeLongFile(const std::wstring& path, uint64_t size) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER end;
-  end.QuadPart = static_cast<LONGLONG>(size);
-  EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
-  EXPECT_TRUE(SetEndOfFile(h));
-  CloseHandle(h);
-}
 
 LinkedDrive::LinkedDrive(const std::wstring& folder) : marker_(folder + L".drive") {
   std::string target = unixName(folder), marker = unixName(marker_);
@@ -117,17 +95,6 @@ void PluginTest::TearDown() {
   emu::Audit a = host().audit();
   EXPECT_TRUE(a.clean()) << a.describe();
   close();
-}
-
-void PluginTest::atFillPass(HostObject folder, std::function<void()> action) {
-  int before = host().callCount("REALpathFromFolderItem");
-  host().release(host().construct("FileListZEK", {Value::Item(folder)}));
-  int asked = host().callCount("REALpathFromFolderItem") - before;
-  ASSERT_TRUE(asked > 0 && asked % 2 == 0) << asked << " path requests for one construction";
-  auto seen = std::make_shared<int>(0);
-  host().config().onHostCall = [seen, asked, action](const std::string& function) {
-    if (function == "REALpathFromFolderItem" && ++*seen == asked / 2 + 1) action();
-  };
 }
 
 }  // namespace plugintest

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,18 +19,15 @@ namespace plugintest {
 using emu::HostObject;
 using emu::Type;
 using emu::Value;
+using testsupport::byLabel;
+using testsupport::entryIn;
+using testsupport::Expected;
 using testsupport::FsEntry;
-using testsupport::isEmpty;
+using testsupport::globalMemoryInUse;
+using testsupport::joined;
 using testsupport::listFolder;
 using testsupport::Scan;
 using testsupport::seconds1904;
-
-// Bytes in use on the process heap, where GlobalAlloc takes its blocks; the
-// emulator's own allocations live in the C runtime's heap.
-long long globalMemoryInUse();
-
-// Makes a file that size long without writing it (sparse under Wine).
-void makeLongFile(const std::wstring& path, uint64_t size);
 
 // A drive letter linked in Wine's dosdevices to a folder, for as long as it lives.
 // The link is made by a Unix shell, the only way to reach the prefix from here.
@@ -62,11 +58,6 @@ class PluginTest : public ::testing::Test, public testsupport::ListSession {
 
   // open() with `config`.
   bool load(bool expectClass = true) { return open(config, expectClass); }
-
-  // Runs `action` once, at the start of the fill pass of the next construction
-  // of a list for `folder`: a construction beforehand tells how many times each
-  // pass asks for the folder's path (both passes ask equally often).
-  void atFillPass(HostObject folder, std::function<void()> action);
 
   emu::Config config;
 };

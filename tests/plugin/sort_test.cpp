@@ -7,10 +7,9 @@
 namespace plugintest {
 namespace {
 
+using testsupport::kFileTimeDay;
+using testsupport::kYear2000;
 using testsupport::ScratchFolder;
-
-constexpr uint64_t kDay = 864000000000ULL;  // FILETIME units
-constexpr uint64_t kYear2000 = 125911584000000000ULL;
 
 const char* const kSorts[] = {"SortByModificationDate", "SortByCreationDate"};
 
@@ -38,7 +37,7 @@ TEST_P(PluginSortOrder, EntriesEndInTheOrderOfTheQuicksortSteps) {
   for (size_t k = 0; k < t.days.size(); ++k) {
     std::wstring n(1, static_cast<wchar_t>(L'P' + k));
     folder.file(n);
-    folder.setTimes(n, kYear2000 + static_cast<uint64_t>(t.days[k]) * kDay);
+    folder.setTimes(n, kYear2000 + static_cast<uint64_t>(t.days[k]) * kFileTimeDay);
   }
   ASSERT_TRUE(load());
   HostObject l = list(folder.path());
@@ -52,9 +51,7 @@ TEST_P(PluginSortOrder, EntriesEndInTheOrderOfTheQuicksortSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ties, PluginSortOrder, ::testing::Combine(::testing::ValuesIn(kSorts), ::testing::ValuesIn(kTies)),
-                         [](const auto& p) {
-                           return std::string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).label;
-                         });
+                         byLabel);
 
 using PluginSort = PluginTest;
 
@@ -63,10 +60,10 @@ TEST_F(PluginSort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
   const wchar_t* const byName[] = {L"a", L"b", L"c", L"d", L"e"};
   for (size_t k = 0; k < 5; ++k) {
     folder.file(byName[k], k + 1);
-    folder.setTimes(byName[k], kYear2000 + (5 - k) * kDay);  // newest first by name
+    folder.setTimes(byName[k], kYear2000 + (5 - k) * kFileTimeDay);  // newest first by name
   }
   folder.folder(L"f");  // a directory among them, dated last
-  folder.setTimes(L"f", kYear2000 + 9 * kDay);
+  folder.setTimes(L"f", kYear2000 + 9 * kFileTimeDay);
   const std::vector<FsEntry> fs = listFolder(folder.path());
   ASSERT_TRUE(load());
   HostObject l = list(folder.path());
@@ -76,21 +73,16 @@ TEST_F(PluginSort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
     EXPECT_EQ(names(l), (std::vector<std::wstring>{L"e", L"d", L"c", L"b", L"a", L"f"}));
     double previous = -1e300;
     for (int32_t i = 0; i < count(l); ++i) {
+      SCOPED_TRACE(i);
       std::wstring n = *name(l, i);
       const FsEntry* e = nullptr;
       for (const FsEntry& f : fs)
         if (f.wide == n) e = &f;
       ASSERT_NE(e, nullptr);
-      bool directory = e->attributes & 0x10;
-      EXPECT_EQ(at(l, "LogicalDataLength", i).d, directory ? 0.0 : static_cast<double>(e->size)) << i;
-      EXPECT_EQ(at(l, "Directory", i).i, directory ? 1 : 0) << i;
-      EXPECT_EQ(static_cast<uint32_t>(at(l, "WinFileAttributes", i).i), e->attributes) << i;
-      EXPECT_EQ(at(l, "CreationDate", i).d, seconds1904(e->created)) << i;
+      expectAnswers(l, i, entryIn(folder.path(), *e, Scan::Wide));
       double modified = at(l, "ModificationDate", i).d;
-      EXPECT_EQ(modified, seconds1904(e->written)) << i;
-      EXPECT_GE(modified, previous) << i;
+      EXPECT_GE(modified, previous);
       previous = modified;
-      EXPECT_EQ(itemPath(l, i), folder.join(n)) << i;
     }
   }
 }

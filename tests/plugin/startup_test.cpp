@@ -10,34 +10,6 @@ namespace {
 
 using testsupport::ScratchFolder;
 
-const char* const kDeclarations[25] = {
-    "IsBundle(index as integer) as Boolean",
-    "FinderFlags(index as integer) as Integer",
-    "FSSpec(index as integer) as memoryblock",
-    "FSRef(index as integer) as memoryblock",
-    "HFSUniStr255(index as integer) as memoryblock",
-    "Creator(index as integer) as string",
-    "Type(index as integer) as string",
-    "Name(index as integer) as string",
-    "DisplayName(index as integer) as string",
-    "Visible(index as integer) as boolean",
-    "Directory(index as integer) as boolean",
-    "Item(index as integer) as folderitem",
-    "PhysicalDataLength(index as integer) as double",
-    "LogicalDataLength(index as integer) as double",
-    "PhysicalResourceLength(index as integer) as double",
-    "LogicalResourceLength(index as integer) as double",
-    "Close",
-    "FileListZEK(filelist as FileListZEK, index as integer)",
-    "FileListZEK(folder as folderitem)",
-    "FileListZEK",
-    "CreationDate(index as integer) as double",
-    "ModificationDate(index as integer) as double",
-    "SortByModificationDate",
-    "SortByCreationDate",
-    "WinFileAttributes(index as integer) as integer",
-};
-
 uint32_t word(const void* record, int index) {
   uint32_t w;
   std::memcpy(&w, static_cast<const uint8_t*>(record) + 4 * index, 4);
@@ -136,13 +108,17 @@ struct Layout {
 class PluginRowLayout : public PluginTest, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(PluginRowLayout, MethodRowsSuitTheHostVersionAndTheRecordIsAsDeclared) {
+  // The texts of the rows, in their order, as the class's contract quotes them.
+  const std::vector<std::string> declarations = emu::fileListZekTexts().declarations;
+  ASSERT_EQ(declarations.size(), 25u);
+  ASSERT_EQ(declarations[16], "Close");
   config.version = GetParam().version;
   ASSERT_TRUE(load());
   const emu::ClassInfo& info = *host().findClass("FileListZEK");
   EXPECT_EQ(info.legacyRows, GetParam().legacy);
   ASSERT_EQ(info.methods.size(), 25u);
   for (size_t r = 0; r < 25; ++r) {
-    EXPECT_EQ(info.methods[r].declaration, kDeclarations[r]) << "row " << r + 1;
+    EXPECT_EQ(info.methods[r].declaration, declarations[r]) << "row " << r + 1;
     EXPECT_EQ(info.methods[r].secondRoutine, nullptr) << "row " << r + 1;
   }
 
@@ -153,7 +129,7 @@ TEST_P(PluginRowLayout, MethodRowsSuitTheHostVersionAndTheRecordIsAsDeclared) {
   EXPECT_EQ(word(def, 3), 20u);
   EXPECT_EQ(word(def, 4), config.dataOffset);
   EXPECT_EQ(word(def, 5), 0u);
-  EXPECT_EQ(word(def, 6), address(info.methods[16].function));  // Close is the destructor
+  EXPECT_EQ(word(def, 6), address(info.methods[16].function));  // Close, row 17, is the destructor
   EXPECT_EQ(word(def, 8), 3u);
   EXPECT_EQ(word(def, 10), 25u);
   EXPECT_EQ(word(def, 20), 4u);
@@ -164,7 +140,7 @@ TEST_P(PluginRowLayout, MethodRowsSuitTheHostVersionAndTheRecordIsAsDeclared) {
   for (int r = 0; r < 25; ++r) {
     EXPECT_EQ(word(rows, stride * r), address(info.methods[r].function)) << "row " << r + 1;
     EXPECT_EQ(word(rows, stride * r + 1), 0u) << "row " << r + 1;
-    EXPECT_EQ(text(word(rows, stride * r + 2)), kDeclarations[r]) << "row " << r + 1;
+    EXPECT_EQ(text(word(rows, stride * r + 2)), declarations[static_cast<size_t>(r)]) << "row " << r + 1;
     if (!GetParam().legacy) {
       EXPECT_EQ(word(rows, stride * r + 3), 4u) << "row " << r + 1;
     }
@@ -183,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, PluginRowLayout,
                          ::testing::Values(Layout{"v5_8", 5.8, true}, Layout{"v5_9", 5.9, false},
                                            Layout{"v2008", 2008.0, false},
                                            Layout{"noVersionFunction", std::nullopt, true}),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         byLabel);
 
 class PluginDataOffset : public PluginTest, public ::testing::WithParamInterface<uint32_t> {};
 

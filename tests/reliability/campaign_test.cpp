@@ -83,7 +83,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   CheckedRun run;
   if (!run.loaded()) return seen;
   FaultControl& c = run.control();
-  c.noWideFind = s.scan == Scan::Ansi;
+  run.scanWith(s.scan);
   run.config().version = s.hostVersion;
 
   int base = 0;
@@ -395,12 +395,11 @@ const Scenario kRegistrations[] = {
     {"registerHost5_8", Operation::Register, Scan::Wide, 5.8},
     {"registerHostWithoutVersion", Operation::Register, Scan::Wide, std::nullopt},
 };
-auto label = [](const auto& p) { return std::string(p.param.label); };
 
-INSTANTIATE_TEST_SUITE_P(Operations, Campaign, ::testing::ValuesIn(kOperations), label);
-INSTANTIATE_TEST_SUITE_P(Registration, Campaign, ::testing::ValuesIn(kRegistrations), label);
+INSTANTIATE_TEST_SUITE_P(Operations, Campaign, ::testing::ValuesIn(kOperations), byLabel);
+INSTANTIATE_TEST_SUITE_P(Registration, Campaign, ::testing::ValuesIn(kRegistrations), byLabel);
 // Registration converts nothing.
-INSTANTIATE_TEST_SUITE_P(Operations, ConversionCampaign, ::testing::ValuesIn(kOperations), label);
+INSTANTIATE_TEST_SUITE_P(Operations, ConversionCampaign, ::testing::ValuesIn(kOperations), byLabel);
 
 }  // namespace
 }  // namespace reliability

@@ -184,7 +184,6 @@ void* allocateGuarded(int32_t kind, size_t bytes) {
   } else {
     std::memset(user, kHeapFill, bytes);
     ++g_control.liveHeapBlocks;
-    g_control.liveHeapBytes += bytes;
   }
   return user;
 }

@@ -1,17 +1,18 @@
 #include "checked_run.h"
 
-#include <cstring>
-
 namespace reliability {
 
-std::string checkedDll() { return testsupport::windowsPath(FLZ_DLL_FileListZEK_checked); }
+std::string dllPath(Dll dll) {
+  return testsupport::windowsPath(dll == Dll::Checked ? FLZ_DLL_FileListZEK_checked : FLZ_DLL_FileListZEK);
+}
 
-CheckedRun::CheckedRun(emu::Config config) : ListSession(checkedDll()), config_(std::move(config)) {
-  module_ = LoadLibraryW(testsupport::widen(checkedDll()).c_str());
+CheckedRun::CheckedRun(emu::Config config, Dll dll) : ListSession(dllPath(dll)), dll_(dll), config_(std::move(config)) {
+  module_ = LoadLibraryW(testsupport::widen(dllPath(dll)).c_str());
   if (!module_) {
-    ADD_FAILURE() << "cannot load " << checkedDll() << ": error " << GetLastError();
+    ADD_FAILURE() << "cannot load " << dllPath(dll) << ": error " << GetLastError();
     return;
   }
+  if (!checking()) return;
   auto block = reinterpret_cast<faults::ControlBlockFunction>(
       reinterpret_cast<void*>(GetProcAddress(module_, faults::kControlExport)));
   if (!block) {
@@ -29,20 +30,26 @@ CheckedRun::~CheckedRun() {
 }
 
 bool CheckedRun::start(bool expectClass) {
-  if (!control_) return false;
+  if (!loaded()) return false;
   return open(config_, expectClass);
 }
 
-int32_t CheckedRun::capacity(HostObject l) {
-  int32_t v;
-  std::memcpy(&v, host().instanceData(l), 4);
-  return v;
+void CheckedRun::scanWith(Scan scan) {
+  if (checking())
+    control().noWideFind = scan == Scan::Ansi;
+  else
+    config().conversionsFail = scan == Scan::Ansi;
 }
 
-bool CheckedRun::hasEntryArray(HostObject l) {
-  void* p;
-  std::memcpy(&p, host().instanceData(l) + 12, 4);
-  return p != nullptr;
+void CheckedRun::ansiFromNowOn() {
+  if (checking())
+    control().wideFindError = ERROR_ACCESS_DENIED;
+  else
+    host().config().conversionsFail = true;
+}
+
+long long CheckedRun::globalBytesInUse() {
+  return checking() ? static_cast<long long>(control().liveBytes) : testsupport::globalMemoryInUse();
 }
 
 void __cdecl CheckedRun::trampoline(void* context, int32_t call, bool wide) {
@@ -59,16 +66,23 @@ void CheckedRun::beforeFindFirst(std::function<void(int32_t call, bool wide)> ac
 ::testing::AssertionResult CheckedRun::finish() {
   if (finished_) return ::testing::AssertionSuccess();
   finished_ = true;
-  if (!control_) return ::testing::AssertionFailure() << "the checking DLL is not loaded";
+  if (!loaded()) return ::testing::AssertionFailure() << "the DLL is not loaded";
   std::string problems;
   if (hasHost()) {
     releaseHeld();
     emu::Audit a = host().audit();
     if (!a.clean()) problems += "emulator: " + a.describe() + "\n";
   }
+  if (checking()) problems += layerProblems();
+  if (problems.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << problems;
+}
+
+std::string CheckedRun::layerProblems() {
   FaultControl& c = control();
   c.beforeFindFirst = nullptr;
   c.checkLiveBlocks();
+  std::string problems;
   if (c.faults() != 0)
     problems += "layer: " + std::to_string(c.faults()) + " fault(s), broken guards " + std::to_string(c.brokenGuards) +
                 ", double frees " + std::to_string(c.doubleFrees) + ", unknown frees " +
@@ -78,8 +92,7 @@ void CheckedRun::beforeFindFirst(std::function<void(int32_t call, bool wide)> ac
     problems += "layer: " + std::to_string(c.liveBlocks) + " global block(s) of " + std::to_string(c.liveBytes) +
                 " bytes leaked\n";
   if (c.openSearches != 0) problems += "layer: " + std::to_string(c.openSearches) + " search(es) left open\n";
-  if (problems.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << problems;
+  return problems;
 }
 
 }  // namespace reliability

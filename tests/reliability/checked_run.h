@@ -1,5 +1,6 @@
-// One run of the checking DLL: a fresh load with its own emulated host, the
-// handles the test holds, and the checks every run ends with.
+// One run of a plugin DLL, the checking build unless asked for the product
+// DLL: a fresh load with its own emulated host, the handles the test holds,
+// and the checks every run ends with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,50 +25,70 @@ using emu::HostObject;
 using emu::Type;
 using emu::Value;
 using faults::FaultControl;
+using testsupport::byLabel;
+using testsupport::entryIn;
+using testsupport::Expected;
 using testsupport::FsEntry;
-using testsupport::listFolder;
-using testsupport::Scan;
-using testsupport::scanName;
-using testsupport::isEmpty;
+using testsupport::joined;
 using testsupport::kPerIndexMethods;
+using testsupport::listFolder;
+using testsupport::nameOf;
 using testsupport::PerIndexMethod;
+using testsupport::Scan;
 using testsupport::seconds1904;
 using testsupport::textOf;
 
-// The Unix path of the checking DLL in the form LoadLibrary takes.
-std::string checkedDll();
+// The build a run loads: the checking one, whose platform layer guards every
+// block and fails on request, or the one users get.
+enum class Dll { Checked, Product };
+inline std::string labelOf(Dll d) { return d == Dll::Checked ? "checked" : "product"; }
+inline void PrintTo(Dll d, std::ostream* os) { *os << labelOf(d) << " DLL"; }
+
+// The Unix path of the DLL in the form LoadLibrary takes.
+std::string dllPath(Dll dll);
 
 class CheckedRun : public testsupport::ListSession {
  public:
   // Loads the DLL (our reference, taken first, lets the control block be set
   // before REALPluginMain runs); start() then hands it to the emulated host.
-  explicit CheckedRun(emu::Config config = {});
+  explicit CheckedRun(emu::Config config = {}, Dll dll = Dll::Checked);
+  explicit CheckedRun(Dll dll) : CheckedRun(emu::Config{}, dll) {}
   ~CheckedRun();
 
-  bool loaded() const { return control_ != nullptr; }
+  bool checking() const { return dll_ == Dll::Checked; }
+  bool loaded() const { return checking() ? control_ != nullptr : module_ != nullptr; }
   HMODULE module() const { return module_; }
-  FaultControl& control() { return *control_; }
+  FaultControl& control() { return *control_; }  // the checking build's only
   emu::Config& config() { return config_; }
 
   // Creates the host with the configuration and runs REALPluginMain; false
   // (with a failure recorded) when that fails or, if wanted, no class comes of it.
   bool start(bool expectClass = true);
 
-  // What the list's instance data holds: the capacity and whether the entry array exists.
-  int32_t capacity(HostObject l);
-  bool hasEntryArray(HostObject l);
+  // Before start(): which scan the lists take. The checking layer finds no
+  // wide find function; for the product DLL the host cannot convert.
+  void scanWith(Scan scan);
+  // From now on the scans are ANSI: the checking layer's wide find-first
+  // fails (access denied); for the product DLL the host cannot convert.
+  void ansiFromNowOn();
+  // Bytes of the global blocks the plugin holds: the checking layer counts
+  // them exactly; for the product DLL, the process heap's bytes in use.
+  long long globalBytesInUse();
 
   // Runs before each find-first call of the plugin (count pass, then fill pass).
   void beforeFindFirst(std::function<void(int32_t call, bool wide)> action);
 
   // Releases every handle the test still holds, then checks the run: the
-  // emulator holds nothing and saw no fault, the layer saw no fault, no global
-  // block is live, no search is open, and every live block keeps its guards.
+  // emulator holds nothing and saw no fault; and in the checking build, the
+  // layer saw no fault, no global block is live, no search is open, and every
+  // live block keeps its guards.
   ::testing::AssertionResult finish();
 
  private:
   static void __cdecl trampoline(void* context, int32_t call, bool wide);
+  std::string layerProblems();
 
+  Dll dll_;
   emu::Config config_;
   HMODULE module_ = nullptr;
   FaultControl* control_ = nullptr;

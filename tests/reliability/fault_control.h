@@ -37,7 +37,6 @@ struct FaultControl {
   int32_t liveBlocks = 0;  // global blocks handed out and not freed
   uint64_t liveBytes = 0;
   int32_t liveHeapBlocks = 0;  // heap blocks; the plugin never gives them back
-  uint64_t liveHeapBytes = 0;
   static constexpr int kLogSize = 1024;
   AllocationRecord log[kLogSize] = {};  // the first kLogSize allocations, in order
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <tuple>
 
 #include "checked_run.h"
 
@@ -36,34 +37,23 @@ class Workload {
 
   // Every per-index method at index i: the entry's values (f), or the empty ones.
   void checkIndex(HostObject l, int32_t i, const FsEntry* f, const Expect& e = {}) {
+    Expected x;
+    if (f) {
+      x.entry = f;
+      if (e.names != Answer::Nil) x.name = testsupport::recordedName(*f, scan_);
+      if (e.items != Answer::Nil && itemFolder_) x.item = joined(*itemFolder_, nameOf(*f, scan_));
+    }
     for (const PerIndexMethod& m : kPerIndexMethods) {
       SCOPED_TRACE(std::string(m.name) + "(" + std::to_string(i) + ")");
       Value v = run_.at(l, m.name, i);
-      EXPECT_EQ(v.type, m.type);
-      const std::string method = m.name;
-      if (!f || method == "IsBundle" || method == "Type" || method == "Creator" || method == "FSSpec" ||
-          method == "FSRef" || method == "HFSUniStr255" || method == "FinderFlags" ||
-          method == "PhysicalResourceLength" || method == "LogicalResourceLength") {
-        EXPECT_TRUE(isEmpty(run_.host(), v));
-        continue;
-      }
-      const double length = f->directory() ? 0.0 : static_cast<double>(f->size);
-      if (method == "Name" || method == "DisplayName") {
-        checkName(v, *f, e.names);
-      } else if (method == "Item") {
-        checkItem(v, *f, e.items);
-      } else if (method == "Visible") {
-        EXPECT_EQ(v.i, (f->attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
-      } else if (method == "Directory") {
-        EXPECT_EQ(v.i, f->directory() ? 1 : 0);
-      } else if (method == "PhysicalDataLength" || method == "LogicalDataLength") {
-        EXPECT_EQ(v.d, length);
-      } else if (method == "CreationDate") {
-        EXPECT_EQ(v.d, seconds1904(f->created));
-      } else if (method == "ModificationDate") {
-        EXPECT_EQ(v.d, seconds1904(f->written));
-      } else if (method == "WinFileAttributes") {
-        EXPECT_EQ(static_cast<uint32_t>(v.i), f->attributes);
+      const Answer a = !f                                ? Answer::Exact
+                       : m.kind == PerIndexMethod::Name ? e.names
+                       : m.kind == PerIndexMethod::Item ? e.items
+                                                        : Answer::Exact;
+      if (a == Answer::Exact || a == Answer::Nil) {
+        EXPECT_TRUE(testsupport::answersAsExpected(run_.host(), m, v, x));
+      } else {
+        checkLoosely(m, v, x, a);
       }
     }
   }
@@ -120,7 +110,7 @@ class Workload {
     }
     if (entries && e.names == Answer::Exact) {
       std::vector<std::wstring> sorted = run_.names(l), expected;
-      for (const FsEntry& f : truth_) expected.push_back(nameOf(f));
+      for (const FsEntry& f : truth_) expected.push_back(nameOf(f, scan_));
       std::sort(sorted.begin(), sorted.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(sorted, expected) << "a sort lost or doubled an entry";
@@ -131,46 +121,25 @@ class Workload {
   }
 
  private:
-  std::wstring nameOf(const FsEntry& f) const {
-    return scan_ == Scan::Wide ? f.wide : testsupport::widen(f.ansi);  // ASCII names only
+  // A name or an item that may be either right or nil, or is held only to its tag.
+  void checkLoosely(const PerIndexMethod& m, const Value& v, const Expected& x, Answer a) {
+    emu::Host& host = run_.host();
+    EXPECT_EQ(v.type, m.type);
+    if (m.kind == PerIndexMethod::Name && a == Answer::Either) {
+      EXPECT_TRUE(!v.p || textOf(host, v.p) == nameOf(*x.entry, scan_));
+    }
+    if (m.kind == PerIndexMethod::Name && a == Answer::Untagged) {
+      ASSERT_NE(v.p, nullptr);
+      EXPECT_EQ(host.encoding(v.p), emu::kNoEncoding);
+    }
+    if (m.kind == PerIndexMethod::Item && a == Answer::Either) {
+      EXPECT_TRUE(!v.p || host.folderPath(v.p) == x.item);
+    }
+    if (v.p) host.release(v.p);
   }
+
   std::wstring folder_;
   std::optional<std::wstring> itemFolder_;
-
-  void checkName(const Value& v, const FsEntry& f, Answer a) {
-    emu::Host& host = run_.host();
-    const bool wide = scan_ == Scan::Wide;
-    const std::string exactBytes = wide ? testsupport::narrow(f.wide) : f.ansi;
-    const uint32_t exactTag = wide ? emu::kUtf8 : emu::kWindowsLatin1;
-    const bool exact = v.p && host.bytes(v.p) == exactBytes && host.encoding(v.p) == exactTag;
-    switch (a) {
-      case Answer::Exact: EXPECT_TRUE(exact) << (v.p ? host.bytes(v.p) : "nil"); break;
-      case Answer::Nil: EXPECT_EQ(v.p, nullptr); break;
-      case Answer::Either: EXPECT_TRUE(!v.p || textOf(host, v.p) == nameOf(f)); break;
-      case Answer::Untagged:
-        ASSERT_NE(v.p, nullptr);
-        EXPECT_EQ(host.encoding(v.p), emu::kNoEncoding);
-        break;
-      case Answer::Any: break;
-    }
-    if (v.p) host.release(v.p);
-  }
-
-  void checkItem(const Value& v, const FsEntry& f, Answer a) {
-    emu::Host& host = run_.host();
-    const std::optional<std::wstring> expected =
-        itemFolder_ ? std::optional<std::wstring>(*itemFolder_ + L"\\" + nameOf(f)) : std::nullopt;
-    std::optional<std::wstring> path = v.p ? host.folderPath(v.p) : std::nullopt;
-    switch (a) {
-      case Answer::Exact: EXPECT_EQ(path, expected); break;
-      case Answer::Nil: EXPECT_EQ(v.p, nullptr); break;
-      case Answer::Either: EXPECT_TRUE(!v.p || path == expected); break;
-      case Answer::Untagged:
-      case Answer::Any: break;
-    }
-    if (v.p) host.release(v.p);
-  }
-
   CheckedRun& run_;
   Scan scan_;
   std::vector<FsEntry> truth_;
@@ -228,7 +197,7 @@ const Missing kMissing[] = {
     {"REALBuildString", {"REALBuildString"}, true, {Answer::Exact, Answer::Nil, Answer::Nil}, {Answer::Exact, Answer::Nil, Answer::Exact}},
     {"REALSetStringEncoding", {"REALSetStringEncoding"}, true, {Answer::Exact, Answer::Untagged, Answer::Any},
      {Answer::Exact, Answer::Untagged, Answer::Exact}},
-    {"REALConvertString", {"REALConvertString"}, true, kExact, kExact},  // the wide scan cannot run: see effectiveScan
+    {"REALConvertString", {"REALConvertString"}, true, kExact, kExact},  // only the ANSI scan can run: the test expects it
     {"REALGetFontEncoding", {"REALGetFontEncoding"}, true, kExact, kExact},
     // Strings it could not give back: the class takes none, and scans nothing.
     {"REALUnlockString", {"REALUnlockString"}, true, kNotScanned, kNotScanned},
@@ -244,32 +213,30 @@ const Missing kMissing[] = {
     {"allButPluginRegisterClass", allBut("PluginRegisterClass"), true, kNothing, kNothing},
 };
 
-class MissingFunctions : public HostileHost, public ::testing::WithParamInterface<Missing> {};
+class MissingFunctions : public HostileHost, public ::testing::WithParamInterface<std::tuple<Missing, Scan>> {};
 
 TEST_P(MissingFunctions, TheClassStillAnswersAndGivesBackEverythingItTook) {
-  const Missing& m = GetParam();
-  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
-    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
-    CheckedRun run;
-    ASSERT_TRUE(run.loaded());
-    for (const std::string& f : m.functions) run.config().without(f);
-    run.config().hasGetFolderItem = !m.noGetFolderItem;
-    run.control().noWideFind = scan == Scan::Ansi;
-    if (!run.start(m.registered)) continue;
-    EXPECT_EQ(run.registered(), m.registered);
-    if (m.registered) {
-      const bool noConversion = std::find(m.functions.begin(), m.functions.end(), "REALConvertString") != m.functions.end();
-      const Scan effective = noConversion ? Scan::Ansi : scan;
-      Workload w(run, folder_->path(), effective);
-      w.round(scan == Scan::Wide ? m.wide : m.ansi);
-      w.round(scan == Scan::Wide ? m.wide : m.ansi);
-    }
-    EXPECT_TRUE(run.finish());
+  const auto& [m, scan] = GetParam();
+  CheckedRun run;
+  ASSERT_TRUE(run.loaded());
+  for (const std::string& f : m.functions) run.config().without(f);
+  run.config().hasGetFolderItem = !m.noGetFolderItem;
+  run.scanWith(scan);
+  if (!run.start(m.registered)) return;
+  EXPECT_EQ(run.registered(), m.registered);
+  if (m.registered) {
+    const bool noConversion = std::find(m.functions.begin(), m.functions.end(), "REALConvertString") != m.functions.end();
+    const Scan effective = noConversion ? Scan::Ansi : scan;
+    Workload w(run, folder_->path(), effective);
+    w.round(scan == Scan::Wide ? m.wide : m.ansi);
+    w.round(scan == Scan::Wide ? m.wide : m.ansi);
   }
+  EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, MissingFunctions, ::testing::ValuesIn(kMissing),
-                         [](const auto& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Host, MissingFunctions,
+                         ::testing::Combine(::testing::ValuesIn(kMissing), ::testing::Values(Scan::Wide, Scan::Ansi)),
+                         byLabel);
 
 struct Late {
   const char* label;
@@ -302,67 +269,66 @@ const Late kLate[] = {
     {"REALLoadGlobalMethod", {"REALLoadGlobalMethod"}, {Answer::Exact, Answer::Exact, Answer::Nil}, true},
 };
 
-class LateFunctions : public HostileHost, public ::testing::WithParamInterface<Late> {};
+class LateFunctions : public HostileHost, public ::testing::WithParamInterface<std::tuple<Late, Scan>> {};
 
 TEST_P(LateFunctions, AFunctionKnownOnlyFromTheSecondLookupIsUsedFromThenOnAndNeverAskedForAgain) {
-  const Late& l = GetParam();
-  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
-    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
-    CheckedRun run;
-    ASSERT_TRUE(run.loaded());
-    for (const std::string& f : l.functions) run.config().knownFrom[f] = 2;
-    for (const std::string& f : l.missing) run.config().without(f);
-    run.control().noWideFind = scan == Scan::Ansi;
-    ASSERT_TRUE(run.start());
-    Workload w(run, folder_->path(), scan);
-    w.round(l.early);
-    w.round(l.early);
-    w.round(scan == Scan::Wide || l.functions[0] != "REALLoadGlobalMethod" ? l.last : kExact);
-    for (const std::string& f : l.functions)
-      EXPECT_LE(run.host().lookupCount(f), l.foundOnce ? 1 : 2) << f << " asked for again after it was found";
-    EXPECT_TRUE(run.finish());
-  }
+  const auto& [l, scan] = GetParam();
+  CheckedRun run;
+  ASSERT_TRUE(run.loaded());
+  for (const std::string& f : l.functions) run.config().knownFrom[f] = 2;
+  for (const std::string& f : l.missing) run.config().without(f);
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  Workload w(run, folder_->path(), scan);
+  w.round(l.early);
+  w.round(l.early);
+  w.round(scan == Scan::Wide || l.functions[0] != "REALLoadGlobalMethod" ? l.last : kExact);
+  for (const std::string& f : l.functions)
+    EXPECT_LE(run.host().lookupCount(f), l.foundOnce ? 1 : 2) << f << " asked for again after it was found";
+  EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, LateFunctions, ::testing::ValuesIn(kLate),
-                         [](const auto& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Host, LateFunctions,
+                         ::testing::Combine(::testing::ValuesIn(kLate), ::testing::Values(Scan::Wide, Scan::Ansi)),
+                         byLabel);
+
+// Tests run once for each scan.
+class HostileHostScan : public HostileHost, public ::testing::WithParamInterface<Scan> {};
 
 // A host without REALLockObject, whose program wrote a folder item into a
 // list: the list made from an index of it keeps the reference Item handed
 // over as its own, and gives it back at Close.
-TEST_F(HostileHost, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHandedOver) {
-  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
-    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
-    CheckedRun run;
-    run.config().without("REALLockObject");
-    run.control().noWideFind = scan == Scan::Ansi;
-    ASSERT_TRUE(run.start());
-    HostObject l = run.list(folder_->path());
-    ASSERT_TRUE(run.ok(l));
-    EXPECT_EQ(run.folderOf(l), nullptr);
-    const std::vector<std::wstring> names = run.names(l);
-    const int32_t sub = static_cast<int32_t>(std::find(names.begin(), names.end(), L"sub") - names.begin());
-    ASSERT_LT(sub, run.count(l));
-    EXPECT_EQ(run.itemPath(l, sub), std::nullopt);
-    HostObject none = run.construct({Value::Obj(l), Value::Int(sub)});  // no folder, so no item to list
-    EXPECT_FALSE(run.ok(none));
-    EXPECT_EQ(run.folderOf(none), nullptr);
+TEST_P(HostileHostScan, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHandedOver) {
+  CheckedRun run;
+  run.config().without("REALLockObject");
+  run.scanWith(GetParam());
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder_->path());
+  ASSERT_TRUE(run.ok(l));
+  EXPECT_EQ(run.folderOf(l), nullptr);
+  const std::vector<std::wstring> names = run.names(l);
+  const int32_t sub = static_cast<int32_t>(std::find(names.begin(), names.end(), L"sub") - names.begin());
+  ASSERT_LT(sub, run.count(l));
+  EXPECT_EQ(run.itemPath(l, sub), std::nullopt);
+  HostObject none = run.construct({Value::Obj(l), Value::Int(sub)});  // no folder, so no item to list
+  EXPECT_FALSE(run.ok(none));
+  EXPECT_EQ(run.folderOf(none), nullptr);
 
-    run.host().setProperty(l, "Folder", Value::Item(run.folderItem(folder_->path())));
-    HostObject made = run.construct({Value::Obj(l), Value::Int(sub)});
-    EXPECT_TRUE(run.ok(made));
-    EXPECT_EQ(run.folderPath(made), folder_->join(L"sub"));
-    EXPECT_EQ(run.names(made), std::vector<std::wstring>{L"x.txt"});
-    EXPECT_EQ(run.itemPath(made, 0), folder_->join(L"sub\\x.txt"));
-    run.call(made, "Close");
-    EXPECT_EQ(run.folderOf(made), nullptr);
-    EXPECT_TRUE(run.finish());
-  }
+  run.host().setProperty(l, "Folder", Value::Item(run.folderItem(folder_->path())));
+  HostObject made = run.construct({Value::Obj(l), Value::Int(sub)});
+  EXPECT_TRUE(run.ok(made));
+  EXPECT_EQ(run.folderPath(made), folder_->join(L"sub"));
+  EXPECT_EQ(run.names(made), std::vector<std::wstring>{L"x.txt"});
+  EXPECT_EQ(run.itemPath(made, 0), folder_->join(L"sub\\x.txt"));
+  run.call(made, "Close");
+  EXPECT_EQ(run.folderOf(made), nullptr);
+  EXPECT_TRUE(run.finish());
 }
 
 // A host program that writes the list's fields between calls. Whatever Count
 // says, an index names an entry only below both Count and the entries recorded;
 // sorts, Close and constructing again stay within the recorded entries too.
+// Both DLLs: the product's own platform layer under the same host program.
 struct Written {
   const char* label;
   int32_t count;
@@ -370,9 +336,9 @@ struct Written {
 
 void PrintTo(const Written& w, std::ostream* os) { *os << w.label; }
 
-constexpr int32_t kEntries = 6;
+constexpr int32_t kEntries = 40;
 
-class HostWritesCount : public HostileHost, public ::testing::WithParamInterface<Written> {
+class HostWritesCount : public HostileHost, public ::testing::WithParamInterface<std::tuple<Written, Dll>> {
  protected:
   static void SetUpTestSuite() {
     dated_ = new ScratchFolder;
@@ -380,7 +346,7 @@ class HostWritesCount : public HostileHost, public ::testing::WithParamInterface
     for (int k = 0; k < kEntries; ++k) {
       std::wstring n = L"f" + std::to_wstring(100 + k);
       dated_->file(n, static_cast<size_t>(k));
-      dated_->setTimes(n, 125911584000000000ULL + static_cast<uint64_t>(kEntries - k) * 10000000ULL);
+      dated_->setTimes(n, testsupport::kYear2000 + static_cast<uint64_t>(kEntries - k) * testsupport::kFileTimeSecond);
     }
   }
   static void TearDownTestSuite() {
@@ -393,19 +359,22 @@ class HostWritesCount : public HostileHost, public ::testing::WithParamInterface
 ScratchFolder* HostWritesCount::dated_ = nullptr;
 
 TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRecordedEntries) {
-  const int32_t written = GetParam().count;
+  const auto& [param, dll] = GetParam();
+  const int32_t written = param.count;
   const int32_t named = std::clamp(written, 0, kEntries);
-  CheckedRun run;
+  CheckedRun run(dll);
   ASSERT_TRUE(run.start());
   Workload w(run, dated_->path(), Scan::Wide);
   ASSERT_EQ(w.truth().size(), static_cast<size_t>(kEntries));
   HostObject item = run.folderItem(dated_->path());
+  const long long base = run.globalBytesInUse();
   HostObject l = run.construct({Value::Item(item)});
+  const long long held = run.globalBytesInUse() - base;
   ASSERT_EQ(run.count(l), kEntries);
   run.host().setProperty(l, "Count", Value::Int(written));
 
   std::vector<int32_t> indexes{INT_MIN, -1, 0, 1, kEntries - 1, kEntries, kEntries + 9, kEntries + 10, kEntries + 11,
-                               INT_MAX};
+                               1000, INT_MAX};
   if (written > INT_MIN) indexes.push_back(written - 1);
   indexes.push_back(written);
   for (int32_t i : indexes) w.checkIndex(l, i, i >= 0 && i < named ? &w.truth()[static_cast<size_t>(i)] : nullptr);
@@ -422,12 +391,13 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
         << i;
   }
 
-  run.call(l, "SortByModificationDate");
+  // Creation and the last write are the same time here: both sorts give one order.
+  for (const char* sort : {"SortByCreationDate", "SortByModificationDate"}) run.call(l, sort);
   run.host().setProperty(l, "Count", Value::Int(kEntries));
   std::vector<std::wstring> expected;
   for (const FsEntry& f : w.truth()) expected.push_back(f.wide);
   std::reverse(expected.begin(), expected.begin() + named);
-  EXPECT_EQ(run.names(l), expected) << "the sort covers exactly the entries still named";
+  EXPECT_EQ(run.names(l), expected) << "the sorts cover exactly the entries still named";
 
   // Constructing again and closing let go of every entry, whatever Count says.
   run.host().setProperty(l, "Count", Value::Int(written));
@@ -435,7 +405,10 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
   EXPECT_EQ(run.count(l), kEntries);
   run.host().setProperty(l, "Count", Value::Int(written));
   run.call(l, "Close");
-  EXPECT_EQ(run.control().liveBlocks, 0) << "Close left entries behind";
+  EXPECT_LT(run.globalBytesInUse() - base, held / 4) << "Close left entries behind";
+  if (run.checking()) {
+    EXPECT_EQ(run.control().liveBlocks, 0) << "Close left entries behind";
+  }
   run.call(l, "SortByCreationDate");
   run.call(l, "Close");
   EXPECT_EQ(run.count(l), written);
@@ -443,83 +416,83 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, HostWritesCount,
-                         ::testing::Values(Written{"minusOne", -1}, Written{"zero", 0}, Written{"one", 1},
-                                           Written{"intMax", INT_MAX}, Written{"intMin", INT_MIN},
-                                           Written{"asRecorded", kEntries}, Written{"endOfTheArray", kEntries + 10},
-                                           Written{"farPast", kEntries + 100000}),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         ::testing::Combine(::testing::Values(Written{"minusOne", -1}, Written{"zero", 0},
+                                                              Written{"one", 1}, Written{"intMax", INT_MAX},
+                                                              Written{"intMin", INT_MIN},
+                                                              Written{"asRecorded", kEntries},
+                                                              Written{"endOfTheArray", kEntries + 10},
+                                                              Written{"farPast", kEntries + 100000}),
+                                            ::testing::Values(Dll::Checked, Dll::Product)),
+                         byLabel);
 
 // Folder (and OK) written by the host program: Item and the list made from an
 // index follow the folder the field now holds; nothing is released twice.
-TEST_F(HostileHost, ItemFollowsAFolderTheHostProgramWroteAndNothingIsReleasedTwice) {
+TEST_P(HostileHostScan, ItemFollowsAFolderTheHostProgramWroteAndNothingIsReleasedTwice) {
+  const Scan scan = GetParam();
   ScratchFolder other;
-  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
-    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
-    CheckedRun run;
-    run.control().noWideFind = scan == Scan::Ansi;
-    ASSERT_TRUE(run.start());
-    Workload w(run, folder_->path(), scan);
-    HostObject l = run.list(folder_->path());
-    ASSERT_TRUE(run.ok(l));
-    const std::wstring emptyText(L"\0x", 2);  // a path whose text ends before it starts
-    const struct {
-      const char* label;
-      std::optional<std::wstring> folder;  // written into Folder
-      std::optional<std::wstring> named;   // the folder path Item joins the name to, if any
-    } cases[] = {{"nil", std::nullopt, std::nullopt},
-                 {"another folder", other.path(), other.path()},
-                 {"a file", folder_->join(L"a.txt"), folder_->join(L"a.txt")},
-                 {"a missing path", folder_->join(L"missing"), folder_->join(L"missing")},
-                 {"an empty path", L"", std::nullopt},
-                 {"a path empty up to its terminator", emptyText, std::nullopt},
-                 {"the folder again", folder_->path(), folder_->path()}};
-    bool okWritten = false;
-    auto check = [&](const std::optional<std::wstring>& named) {
-      w.itemsUnder(named);
-      for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
-      HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
-      EXPECT_FALSE(run.ok(made));  // a.txt is no folder
-      EXPECT_EQ(run.folderPath(made), named ? std::optional<std::wstring>(*named + L"\\a.txt") : std::nullopt);
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.label);
-      run.host().setProperty(l, "Folder", Value::Item(c.folder ? run.folderItem(*c.folder) : nullptr));
-      run.host().setProperty(l, "OK", Value::Bool(okWritten = !okWritten));
-      check(c.named);
-    }
-    {
-      SCOPED_TRACE("a host that gives no path for the folder any more");
-      emu::Config& config = run.host().config();
-      const emu::Config saved = config;
-      config.pathEncoding = emu::PathEncoding::System;
-      config.systemEncoding = 0x7777;  // no such encoding: the path cannot be made
-      check(std::nullopt);
-      config.pathEncoding = saved.pathEncoding;
-      config.systemEncoding = saved.systemEncoding;
-    }
-    run.call(l, "Close");
-    EXPECT_EQ(run.folderOf(l), nullptr);
-    EXPECT_TRUE(run.finish());
+  CheckedRun run;
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  Workload w(run, folder_->path(), scan);
+  HostObject l = run.list(folder_->path());
+  ASSERT_TRUE(run.ok(l));
+  const std::wstring emptyText(L"\0x", 2);  // a path whose text ends before it starts
+  const struct {
+    const char* label;
+    std::optional<std::wstring> folder;  // written into Folder
+    std::optional<std::wstring> named;   // the folder path Item joins the name to, if any
+  } cases[] = {{"nil", std::nullopt, std::nullopt},
+               {"another folder", other.path(), other.path()},
+               {"a file", folder_->join(L"a.txt"), folder_->join(L"a.txt")},
+               {"a missing path", folder_->join(L"missing"), folder_->join(L"missing")},
+               {"an empty path", L"", std::nullopt},
+               {"a path empty up to its terminator", emptyText, std::nullopt},
+               {"the folder again", folder_->path(), folder_->path()}};
+  bool okWritten = false;
+  auto check = [&](const std::optional<std::wstring>& named) {
+    w.itemsUnder(named);
+    for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
+    HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
+    EXPECT_FALSE(run.ok(made));  // a.txt is no folder
+    EXPECT_EQ(run.folderPath(made), named ? std::optional<std::wstring>(joined(*named, L"a.txt")) : std::nullopt);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    run.host().setProperty(l, "Folder", Value::Item(c.folder ? run.folderItem(*c.folder) : nullptr));
+    run.host().setProperty(l, "OK", Value::Bool(okWritten = !okWritten));
+    check(c.named);
   }
+  {
+    SCOPED_TRACE("a host that gives no path for the folder any more");
+    emu::Config& config = run.host().config();
+    const emu::Config saved = config;
+    config.pathEncoding = emu::PathEncoding::System;
+    config.systemEncoding = 0x7777;  // no such encoding: the path cannot be made
+    check(std::nullopt);
+    config.pathEncoding = saved.pathEncoding;
+    config.systemEncoding = saved.systemEncoding;
+  }
+  run.call(l, "Close");
+  EXPECT_EQ(run.folderOf(l), nullptr);
+  EXPECT_TRUE(run.finish());
 }
 
-// A folder item with an empty path gives the pattern "\*.*": the root of the
-// current drive is what gets listed. Item then has no folder path to join to.
-// An empty path names no folder; "\*.*" would list the root of the current drive.
-TEST_F(HostileHost, AFolderItemWithAnEmptyPathIsNotListed) {
-  for (Scan scan : {Scan::Wide, Scan::Ansi}) {
-    SCOPED_TRACE(std::string(scanName(scan)) + " scan");
-    CheckedRun run;
-    run.control().noWideFind = scan == Scan::Ansi;
-    ASSERT_TRUE(run.start());
-    HostObject l = run.list(L"");
-    EXPECT_FALSE(run.ok(l));
-    EXPECT_EQ(run.count(l), 0);
-    EXPECT_EQ(run.folderPath(l), std::wstring());
-    EXPECT_EQ(run.control().wideFindFirstCalls + run.control().ansiFindFirstCalls, 0);
-    EXPECT_TRUE(run.finish());
-  }
+// A folder item with an empty path names no folder: nothing is listed (the
+// pattern "\*.*" would list the root of the current drive), and Item has no
+// folder path to join a name to.
+TEST_P(HostileHostScan, AFolderItemWithAnEmptyPathIsNotListed) {
+  CheckedRun run;
+  run.scanWith(GetParam());
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(L"");
+  EXPECT_FALSE(run.ok(l));
+  EXPECT_EQ(run.count(l), 0);
+  EXPECT_EQ(run.folderPath(l), std::wstring());
+  EXPECT_EQ(run.control().wideFindFirstCalls + run.control().ansiFindFirstCalls, 0);
+  EXPECT_TRUE(run.finish());
 }
+
+INSTANTIATE_TEST_SUITE_P(Scans, HostileHostScan, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
 
 // A host that hands over no resolver at all, and calls the entry point twice:
 // start-up finishes without a call to anything, the wide find function is

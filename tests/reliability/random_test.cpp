@@ -17,11 +17,10 @@ using testsupport::ScratchFolder;
 
 constexpr int kLists = 4;
 
-// The host program's view of one entry, as the model expects it.
+// One entry as the model expects it: the file system's record, by the scan that recorded it.
 struct ModelEntry {
   FsEntry fs;
-  bool wide;
-  std::wstring text;  // the name as the host decodes it
+  Scan scan;
 };
 
 struct ModelList {
@@ -55,12 +54,6 @@ struct Environment {
   }
 };
 
-std::wstring latin1(const std::string& bytes) { return emu::decode(bytes, emu::kWindowsLatin1).value_or(L"?"); }
-
-std::wstring joined(const std::wstring& folder, const std::wstring& name) {
-  return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name;
-}
-
 // The order the date sort's own steps give: the model's reference.
 void referenceSort(std::vector<ModelEntry>& a, int first, int last, bool byCreation) {
   auto key = [&](int k) {
@@ -82,7 +75,7 @@ class RandomSequences : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     root_ = new ScratchFolder;
-    const uint64_t t2000 = 125911584000000000ULL, second = 10000000ULL;
+    const uint64_t t2000 = testsupport::kYear2000, second = testsupport::kFileTimeSecond;
     const struct {
       const wchar_t* name;
       size_t bytes;
@@ -243,7 +236,7 @@ class Sequence {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     for (const FsEntry& f : listFolder(path, s, env_.findNextLimit))
-      m.entries.push_back({f, s == Scan::Wide, s == Scan::Wide ? f.wide : latin1(f.ansi)});
+      m.entries.push_back({f, s});
     m.ok = m.array = true;
     m.capacity = m.count = static_cast<int32_t>(m.entries.size());
   }
@@ -256,14 +249,26 @@ class Sequence {
   std::optional<std::wstring> expectedItem(const ModelList& m, int32_t i) const {
     const ModelEntry* e = entryAt(m, i);
     if (!e || !m.folder || m.folder->empty() || env_.lacks("REALpathFromFolderItem")) return std::nullopt;
-    if (!e->wide) {
+    if (e->scan == Scan::Ansi) {
       if (env_.lacks("FolderItemFromPath")) return std::nullopt;
-      return joined(*m.folder, latin1(e->fs.ansi));
-    }
-    if (env_.lacks("REALConvertString") || conversionsFail_ || env_.lacks("REALBuildString") ||
-        env_.lacks("REALLoadGlobalMethod") || !env_.hasGetFolderItem)
+    } else if (!converts() || env_.lacks("REALBuildString") || env_.lacks("REALLoadGlobalMethod") ||
+               !env_.hasGetFolderItem) {
       return std::nullopt;
-    return joined(*m.folder, e->text);
+    }
+    return joined(*m.folder, nameOf(e->fs, e->scan));
+  }
+
+  bool converts() const { return !env_.lacks("REALConvertString") && !conversionsFail_; }
+
+  // What every per-index method answers at index i now.
+  Expected expected(const ModelList& m, int32_t i) const {
+    const ModelEntry* e = entryAt(m, i);
+    if (!e) return {};
+    Expected x;
+    x.entry = &e->fs;
+    if (!env_.lacks("REALBuildString")) x.name = testsupport::recordedName(e->fs, e->scan, converts());
+    x.item = expectedItem(m, i);
+    return x;
   }
 
   void access(const ModelList& m, std::ostringstream& o) {
@@ -271,42 +276,8 @@ class Sequence {
     const int32_t indexes[] = {-1, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, m.count, last, INT_MAX, INT_MIN};
     const int32_t i = indexes[pick(17)];
     const PerIndexMethod& method = kPerIndexMethods[pick(19)];
-    const std::string name = method.name;
-    o << name << "(" << i << ")";
-    Value v = run_.at(m.object, name, i);
-    const ModelEntry* e = entryAt(m, i);
-    emu::Host& host = run_.host();
-    if (name == "Name" || name == "DisplayName") {
-      const bool nil = !e || env_.lacks("REALBuildString");
-      ASSERT_EQ(v.p == nullptr, nil);
-      if (nil) return;
-      EXPECT_EQ(textOf(host, v.p), e->text);
-      const uint32_t tag = !e->wide ? emu::kWindowsLatin1
-                           : env_.lacks("REALConvertString") || conversionsFail_ ? emu::kUtf16
-                                                                               : emu::kUtf8;
-      EXPECT_EQ(host.encoding(v.p), tag);
-      host.release(v.p);
-    } else if (name == "Item") {
-      std::optional<std::wstring> path = v.p ? host.folderPath(v.p) : std::nullopt;
-      if (v.p) host.release(v.p);
-      EXPECT_EQ(path, expectedItem(m, i));
-    } else if (!e) {
-      EXPECT_TRUE(isEmpty(host, v));
-    } else if (name == "Visible") {
-      EXPECT_EQ(v.i, (e->fs.attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
-    } else if (name == "Directory") {
-      EXPECT_EQ(v.i, e->fs.directory() ? 1 : 0);
-    } else if (name == "PhysicalDataLength" || name == "LogicalDataLength") {
-      EXPECT_EQ(v.d, e->fs.directory() ? 0.0 : static_cast<double>(e->fs.size));
-    } else if (name == "CreationDate") {
-      EXPECT_EQ(v.d, seconds1904(e->fs.created));
-    } else if (name == "ModificationDate") {
-      EXPECT_EQ(v.d, seconds1904(e->fs.written));
-    } else if (name == "WinFileAttributes") {
-      EXPECT_EQ(static_cast<uint32_t>(v.i), e->fs.attributes);
-    } else {
-      EXPECT_TRUE(isEmpty(host, v));  // the classic Mac answers
-    }
+    o << method.name << "(" << i << ")";
+    EXPECT_TRUE(testsupport::answersAsExpected(run_.host(), method, run_.at(m.object, method.name, i), expected(m, i)));
   }
 
   void checkFields(const ModelList& m) {

@@ -15,10 +15,6 @@ using testsupport::ScratchFolder;
 
 constexpr int32_t kScaleEntries = 100000;
 
-std::wstring nameOf(const FsEntry& e, Scan scan) {
-  return scan == Scan::Wide ? e.wide : emu::decode(e.ansi, emu::kWindowsLatin1).value_or(L"?");
-}
-
 class Scale : public ::testing::TestWithParam<Scan> {};
 
 TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
@@ -27,7 +23,7 @@ TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
   const std::vector<FsEntry> truth = listFolder(folder, scan);
   ASSERT_EQ(truth.size(), static_cast<size_t>(kScaleEntries)) << "the fixture did not make the folder";
   CheckedRun run;
-  run.control().noWideFind = scan == Scan::Ansi;
+  run.scanWith(scan);
   ASSERT_TRUE(run.start());
 
   const auto start = std::chrono::steady_clock::now();
@@ -46,7 +42,7 @@ TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
     ASSERT_EQ(n, nameOf(truth[static_cast<size_t>(i)], scan)) << i;
     ASSERT_EQ(got, tag) << i;
     if (i % 1000 == 0) {
-      ASSERT_EQ(run.itemPath(l, i), folder + L"\\" + *n) << i;
+      ASSERT_EQ(run.itemPath(l, i), joined(folder, *n)) << i;
     }
   }
   EXPECT_EQ(run.name(l, kScaleEntries), std::nullopt);
@@ -73,10 +69,9 @@ TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, Scale, ::testing::Values(Scan::Wide, Scan::Ansi),
-                         [](const auto& p) { return p.param == Scan::Wide ? "wide" : "ansi"; });
+INSTANTIATE_TEST_SUITE_P(Scans, Scale, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
 
-// Every field of every entry against what the find functions of that kind report.
+// Every answer for every entry against what the find functions of that kind report.
 void expectSnapshot(CheckedRun& run, HostObject l, const std::wstring& folder, Scan scan) {
   const std::vector<FsEntry> truth = listFolder(folder, scan);
   ASSERT_TRUE(run.ok(l));
@@ -84,25 +79,7 @@ void expectSnapshot(CheckedRun& run, HostObject l, const std::wstring& folder, S
   for (int32_t i = 0; i < run.count(l); ++i) {
     const FsEntry& e = truth[static_cast<size_t>(i)];
     SCOPED_TRACE(testsupport::narrow(nameOf(e, scan)));
-    Value n = run.at(l, "Name", i);
-    ASSERT_NE(n.p, nullptr);
-    if (scan == Scan::Wide) {
-      EXPECT_EQ(run.host().bytes(n.p), testsupport::narrow(e.wide));
-      EXPECT_EQ(run.host().encoding(n.p), emu::kUtf8);
-    } else {
-      EXPECT_EQ(run.host().bytes(n.p), e.ansi);
-      EXPECT_EQ(run.host().encoding(n.p), emu::kWindowsLatin1);
-    }
-    run.host().release(n.p);
-    EXPECT_EQ(run.itemPath(l, i), folder + L"\\" + nameOf(e, scan));
-    const double length = e.directory() ? 0.0 : static_cast<double>(e.size);
-    EXPECT_EQ(run.at(l, "PhysicalDataLength", i).d, length);
-    EXPECT_EQ(run.at(l, "LogicalDataLength", i).d, length);
-    EXPECT_EQ(static_cast<uint32_t>(run.at(l, "WinFileAttributes", i).i), e.attributes);
-    EXPECT_EQ(run.at(l, "Visible", i).i, (e.attributes & FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
-    EXPECT_EQ(run.at(l, "Directory", i).i, e.directory() ? 1 : 0);
-    EXPECT_EQ(run.at(l, "CreationDate", i).d, seconds1904(e.created));
-    EXPECT_EQ(run.at(l, "ModificationDate", i).d, seconds1904(e.written));
+    run.expectAnswers(l, i, entryIn(folder, e, scan));
   }
 }
 
@@ -121,7 +98,7 @@ TEST_P(AwkwardFolders, NamesFromOneUnitToTheLongestTheFileSystemAllowsFitTheirRe
   for (const std::wstring& n : {longest, pairs, outside, inside, std::wstring(L"x")}) folder.file(n, n.size() % 7);
   folder.folder(std::wstring(254, L'd') + L"D");
   CheckedRun run;
-  run.control().noWideFind = scan == Scan::Ansi;
+  run.scanWith(scan);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   expectSnapshot(run, l, folder.path(), scan);
@@ -157,18 +134,9 @@ TEST_P(AwkwardFolders, HiddenSystemReadOnlyEntriesAndAFiveGibibyteFileReadAsTheF
   folder.setAttributes(L"readonly.txt", FILE_ATTRIBUTE_READONLY);
   folder.setAttributes(L"all.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
   folder.setAttributes(L"hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
-  {
-    HANDLE h = CreateFileW(folder.join(L"big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = 5LL << 30;
-    EXPECT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
-    EXPECT_TRUE(SetEndOfFile(h));
-    CloseHandle(h);
-  }
+  folder.longFile(L"big.bin", 5368709120ULL);
   CheckedRun run;
-  run.control().noWideFind = scan == Scan::Ansi;
+  run.scanWith(scan);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   expectSnapshot(run, l, folder.path(), scan);
@@ -190,7 +158,7 @@ TEST_P(AwkwardFolders, AFolderOfOnlyDirectoriesKeepsEveryOneButDotAndDotDot) {
   for (const wchar_t* n : {L"..a", L".x", L"a", L"b b", L"c.d.e"}) folder.folder(n);
   folder.file(L"a\\inner.txt", 9);
   CheckedRun run;
-  run.control().noWideFind = scan == Scan::Ansi;
+  run.scanWith(scan);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   expectSnapshot(run, l, folder.path(), scan);
@@ -206,8 +174,7 @@ TEST_P(AwkwardFolders, AFolderOfOnlyDirectoriesKeepsEveryOneButDotAndDotDot) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, AwkwardFolders, ::testing::Values(Scan::Wide, Scan::Ansi),
-                         [](const auto& p) { return p.param == Scan::Wide ? "wide" : "ansi"; });
+INSTANTIATE_TEST_SUITE_P(Scans, AwkwardFolders, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
 
 }  // namespace
 }  // namespace reliability

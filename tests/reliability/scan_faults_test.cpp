@@ -3,6 +3,7 @@
 // between the count pass and the fill pass; and creation times that differ
 // from the last write, as Wine never reports them.
 #include <algorithm>
+#include <tuple>
 
 #include "checked_run.h"
 
@@ -13,7 +14,7 @@ using testsupport::ScratchFolder;
 
 std::vector<std::wstring> namesOf(const std::vector<FsEntry>& entries, Scan scan) {
   std::vector<std::wstring> out;
-  for (const FsEntry& e : entries) out.push_back(scan == Scan::Wide ? e.wide : testsupport::widen(e.ansi));
+  for (const FsEntry& e : entries) out.push_back(nameOf(e, scan));
   return out;
 }
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Scan::Ansi},
         FindFailure{"bothAccessDenied", false, false, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, false, false, false,
                     Scan::Ansi}),
-    [](const auto& p) { return std::string(p.param.label); });
+    byLabel);
 
 // Find-next answering 0 early ends that enumeration with what it took so far;
 // a count pass that ends early sizes the list for fewer entries than the fill
@@ -106,7 +107,7 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarStayAndTheFillRecordsEveryOneItMee
   ScratchFolder folder;
   for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
   CheckedRun run;
-  run.control().noWideFind = scan == Scan::Ansi;
+  run.scanWith(scan);
   ASSERT_TRUE(run.start());
   run.beforeFindFirst([&](int32_t call, bool) { run.control().findNextLimit = call == 1 ? e.countLimit : e.fillLimit; });
   HostObject l = run.list(folder.path());
@@ -128,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          EarlyEnd{"inBothPasses", 4, 4}, EarlyEnd{"inTheCountPass", 3, -1},
                                          EarlyEnd{"inTheFillPass", -1, 3}),
                        ::testing::Values(Scan::Wide, Scan::Ansi)),
-    [](const auto& p) {
-      return std::string(std::get<0>(p.param).label) + "_" + (std::get<1>(p.param) == Scan::Wide ? "wide" : "ansi");
-    });
+    byLabel);
 
-// The folder changes right before the fill pass's find-first.
+// The folder changes between the count pass and the fill pass, at the fill's
+// request for the folder's path; a fill in ANSI after a wide count is made so
+// there too. Both DLLs: the product's own platform layer under a live folder.
 struct Change {
   const char* label;
   Scan count, fill;  // the scan each pass takes
@@ -147,22 +148,22 @@ std::vector<std::wstring> numbered(const wchar_t* prefix, int n) {
   return out;
 }
 
-class FolderChangesBetweenThePasses : public ::testing::TestWithParam<Change> {};
+class FolderChangesBetweenThePasses : public ::testing::TestWithParam<std::tuple<Change, Dll>> {};
 
 TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLeaveCountBelowTheCapacity) {
-  const Change& p = GetParam();
+  const auto& [p, dll] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
-  CheckedRun run;
-  run.control().noWideFind = p.count == Scan::Ansi && p.fill == Scan::Ansi;
+  CheckedRun run(dll);
+  run.scanWith(p.count);
   ASSERT_TRUE(run.start());
-  run.beforeFindFirst([&](int32_t call, bool wide) {
-    if (call != 2) return;
+  HostObject item = run.folderItem(folder.path());
+  ASSERT_NO_FATAL_FAILURE(run.atFillPass(item, [&] {
     for (const std::wstring& n : p.add) folder.file(n);
     for (const std::wstring& n : p.remove) DeleteFileW(folder.join(n).c_str());
-    if (p.fill == Scan::Ansi && wide) run.control().wideFindError = ERROR_ACCESS_DENIED;
-  });
-  HostObject l = run.list(folder.path());
+    if (p.fill == Scan::Ansi) run.ansiFromNowOn();
+  }));
+  HostObject l = run.construct({Value::Item(item)});
   std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.fill), p.fill);
   const int32_t capacity = run.capacity(l);
   EXPECT_TRUE(run.ok(l));
@@ -174,7 +175,11 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
     run.name(l, 0, &tag);
     EXPECT_EQ(tag, p.fill == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
   }
-  for (int32_t i = run.count(l); i < capacity + 10; ++i) EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;
+  // Slots the fill left empty are no entries.
+  for (int32_t i = run.count(l); i < capacity + 10; ++i) {
+    EXPECT_EQ(run.name(l, i), std::nullopt) << i;
+    EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;
+  }
   run.call(l, "SortByCreationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(expected.size()));
 
@@ -196,31 +201,41 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, FolderChangesBetweenThePasses,
-    ::testing::Values(
-        Change{"ansiMoreEntries", Scan::Ansi, Scan::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
-        Change{"ansiFewerEntries", Scan::Ansi, Scan::Ansi, {}, {L"c2.txt", L"c4.txt"}},
-        Change{"ansiAllGone", Scan::Ansi, Scan::Ansi, {}, {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}},
-        Change{"wideCountAnsiFillMoreEntries", Scan::Wide, Scan::Ansi, {L"a0.txt", L"b0.txt"}, {}},
-        Change{"wideCountAnsiFillFewerEntries", Scan::Wide, Scan::Ansi, {}, {L"c1.txt"}},
-        Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide, numbered(L"a", 15), {}},
-        // Far more than the array holds, several times over: it grows again and again.
-        Change{"wideFarMoreAndSomeGone", Scan::Wide, Scan::Wide, numbered(L"a", 300), {L"c2.txt"}},
-        Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}}),
-    [](const auto& p) { return std::string(p.param.label); });
+    ::testing::Combine(
+        ::testing::Values(
+            Change{"ansiMoreEntries", Scan::Ansi, Scan::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
+            Change{"ansiFewerEntries", Scan::Ansi, Scan::Ansi, {}, {L"c2.txt", L"c4.txt"}},
+            Change{"ansiAllGone", Scan::Ansi, Scan::Ansi, {}, {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}},
+            Change{"wideCountAnsiFillMoreEntries", Scan::Wide, Scan::Ansi, {L"a0.txt", L"b0.txt"}, {}},
+            Change{"wideCountAnsiFillFewerEntries", Scan::Wide, Scan::Ansi, {}, {L"c1.txt"}},
+            Change{"wideMoreEntries", Scan::Wide, Scan::Wide, {L"zz1.txt", L"zz2.txt"}, {}},
+            Change{"wideFewerEntries", Scan::Wide, Scan::Wide, {}, {L"c2.txt", L"c3.txt", L"c4.txt"}},
+            Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide, numbered(L"a", 15), {}},
+            // Far more than the array holds, several times over: it grows again and again.
+            Change{"wideFarMoreAndSomeGone", Scan::Wide, Scan::Wide, numbered(L"a", 300), {L"c2.txt"}},
+            Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}}),
+        ::testing::Values(Dll::Checked, Dll::Product)),
+    byLabel);
 
 // The array cannot grow when the fill meets more entries than the count found:
 // the list is not OK, and holds what it recorded, readable, and nothing leaks.
 // Alone, that one growth fails and the entry it was for is left out; with every
 // later allocation failing too, the list ends with the entries of the count.
-class GrowthFails : public ::testing::TestWithParam<std::tuple<Scan, bool>> {};
+struct Growth {
+  const char* label;
+  bool fromThenOn;  // every later allocation fails too
+};
+
+class GrowthFails : public ::testing::TestWithParam<std::tuple<Scan, Growth>> {};
 
 TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
-  const auto& [scan, fromThenOn] = GetParam();
+  const auto& [scan, growthFails] = GetParam();
+  const bool fromThenOn = growthFails.fromThenOn;
   ScratchFolder folder;
   for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
   CheckedRun run;
   FaultControl& c = run.control();
-  c.noWideFind = scan == Scan::Ansi;
+  run.scanWith(scan);
   ASSERT_TRUE(run.start());
   int growth = 0;
   run.beforeFindFirst([&](int32_t call, bool) {
@@ -251,11 +266,10 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
-                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi), ::testing::Bool()),
-                         [](const auto& p) {
-                           return std::string(std::get<0>(p.param) == Scan::Wide ? "wide" : "ansi") +
-                                  (std::get<1>(p.param) ? "_andEveryLaterAllocation" : "_alone");
-                         });
+                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi),
+                                            ::testing::Values(Growth{"alone", false},
+                                                              Growth{"andEveryLaterAllocation", true})),
+                         byLabel);
 
 // More entries than a 32-bit process can hold records for (2^32 bytes over
 // records of 64) cannot make a complete list: such a count is refused before
@@ -305,7 +319,7 @@ TEST_P(FillPassFails, TheListHasItsArrayButNoEntryAndIsNotOk) {
   const std::wstring folder = scratch.folder(L"going");
   for (const wchar_t* n : {L"going\\a", L"going\\b"}) scratch.file(n);
   CheckedRun run;
-  run.control().noWideFind = p.scan == Scan::Ansi;
+  run.scanWith(p.scan);
   ASSERT_TRUE(run.start());
   // The fill pass asks for the path before its find-first: a path lost at the
   // count's find-first is lost to the fill, a folder removed at the fill's own.
@@ -336,24 +350,25 @@ INSTANTIATE_TEST_SUITE_P(Platform, FillPassFails,
                                            FillFails{"folderGoneAnsi", Scan::Ansi, true},
                                            FillFails{"noPathWide", Scan::Wide, false},
                                            FillFails{"noPathAnsi", Scan::Ansi, false}),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         byLabel);
 
 // Creation moved apart from the last write, which Wine keeps equal to it:
 // creation runs by name backwards, the last write in neither name order.
 class CreationApartFromWrite : public ::testing::TestWithParam<Scan> {};
 
 TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificationSortOnlyTheLastWrite) {
-  constexpr uint64_t kDay = 864000000000ULL, kYear2000 = 125911584000000000ULL;
-  constexpr int64_t kSecond = 10000000;
+  using testsupport::kFileTimeDay;
+  using testsupport::kYear2000;
+  constexpr int64_t kSecond = testsupport::kFileTimeSecond;
   const std::wstring names[] = {L"a", L"b", L"c", L"d"};
   const uint64_t written[] = {3, 1, 4, 2};  // days after 2000-01-01
   ScratchFolder folder;
   for (int k = 0; k < 4; ++k) {
     folder.file(names[k]);
-    folder.setTimes(names[k], kYear2000 + written[k] * kDay);
+    folder.setTimes(names[k], kYear2000 + written[k] * kFileTimeDay);
   }
   CheckedRun run;
-  run.control().noWideFind = GetParam() == Scan::Ansi;
+  run.scanWith(GetParam());
   run.control().creationTimeShift = kSecond;
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
@@ -365,7 +380,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
       const int k = n[0] - L'a';
       ASSERT_TRUE(n.size() == 1 && k >= 0 && k < 4) << i;
       EXPECT_EQ(run.at(l, "CreationDate", i).d, seconds1904(faults::kShiftedCreationBase - kSecond * n[0])) << i;
-      EXPECT_EQ(run.at(l, "ModificationDate", i).d, seconds1904(kYear2000 + written[k] * kDay)) << i;
+      EXPECT_EQ(run.at(l, "ModificationDate", i).d, seconds1904(kYear2000 + written[k] * kFileTimeDay)) << i;
     }
   };
   expectDates();
@@ -378,8 +393,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi),
-                         [](const auto& p) { return std::string(p.param == Scan::Wide ? "wide" : "ansi"); });
+INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
 
 }  // namespace
 }  // namespace reliability

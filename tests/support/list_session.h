@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "emulator/host.h"
+#include "entry_oracle.h"
+#include "folder_listing.h"
 
 namespace testsupport {
 
@@ -19,40 +22,8 @@ using emu::HostObject;
 using emu::Type;
 using emu::Value;
 
-enum class Scan { Wide, Ansi };
-inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : "ANSI"; }
-inline void PrintTo(Scan s, std::ostream* os) { *os << scanName(s); }
-
-// One folder entry as the find functions of one kind deliver it.
-struct FsEntry {
-  std::wstring wide;  // the wide name (wide listings only)
-  std::string ansi;   // the ANSI name as bytes (ANSI listings only)
-  uint32_t attributes = 0;
-  uint64_t size = 0;
-  uint64_t created = 0, written = 0;  // FILETIME values
-  bool directory() const { return attributes & 0x10; }  // FILE_ATTRIBUTE_DIRECTORY
-};
-
-// The folder as a scan of that kind sees it, "." and ".." left out; with
-// nextLimit >= 0 the enumeration ends after that many find-next calls.
-std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan = Scan::Wide, int nextLimit = -1);
-
-// Seconds since 1904-01-01 for a FILETIME, negative before 1904.
-double seconds1904(uint64_t fileTime);
-
 // The text a host string carries, decoded by its tag, as UTF-16.
 std::wstring textOf(emu::Host& host, emu::HostString s);
-
-// Checks a result against the empty value of its type (nil, false, 0, 0.0),
-// releasing it if it is a handle.
-::testing::AssertionResult isEmpty(emu::Host& host, const Value& v);
-
-// The per-index methods and their result types.
-struct PerIndexMethod {
-  const char* name;
-  Type type;
-};
-extern const PerIndexMethod kPerIndexMethods[19];
 
 class ListSession {
  public:
@@ -92,6 +63,17 @@ class ListSession {
   std::optional<std::wstring> name(HostObject l, int32_t index, uint32_t* tag = nullptr);
   std::vector<std::wstring> names(HostObject l);  // Name(0 .. Count-1), "<nil>" for nil
   std::optional<std::wstring> itemPath(HostObject l, int32_t index);  // the item is released
+  // Every per-index method at the index against what is expected there.
+  void expectAnswers(HostObject l, int32_t index, const Expected& expected);
+
+  // What the list's instance data holds: the capacity and whether the entry array exists.
+  int32_t capacity(HostObject l);
+  bool hasEntryArray(HostObject l);
+
+  // Runs `action` once, at the start of the fill pass of the next construction
+  // of a list for `folder`: a construction beforehand tells how many times each
+  // pass asks for the folder's path (both passes ask equally often).
+  void atFillPass(HostObject folder, std::function<void()> action);
 
   // Drops the host-call hook and releases every held handle; the host stays for an audit.
   void releaseHeld();

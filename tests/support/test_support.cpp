@@ -32,6 +32,21 @@ std::string narrow(const std::wstring& text) {
   return out;
 }
 
+std::wstring joined(const std::wstring& folder, const std::wstring& name) {
+  return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+long long globalMemoryInUse() {
+  HANDLE heap = GetProcessHeap();
+  HeapLock(heap);
+  PROCESS_HEAP_ENTRY e{};
+  long long total = 0;
+  while (HeapWalk(heap, &e))
+    if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
+  HeapUnlock(heap);
+  return total;
+}
+
 namespace {
 
 void removeTree(const std::wstring& path) {
@@ -72,7 +87,7 @@ ScratchFolder::ScratchFolder() {
 
 ScratchFolder::~ScratchFolder() { removeTree(path_); }
 
-std::wstring ScratchFolder::join(const std::wstring& name) const { return path_ + L"\\" + name; }
+std::wstring ScratchFolder::join(const std::wstring& name) const { return joined(path_, name); }
 
 std::wstring ScratchFolder::file(const std::wstring& name, size_t bytes) {
   std::wstring full = join(name);
@@ -91,6 +106,18 @@ std::wstring ScratchFolder::file(const std::wstring& name, size_t bytes) {
 std::wstring ScratchFolder::folder(const std::wstring& name) {
   std::wstring full = join(name);
   if (!CreateDirectoryW(full.c_str(), nullptr)) throw std::runtime_error("cannot create " + narrow(full));
+  return full;
+}
+
+std::wstring ScratchFolder::longFile(const std::wstring& name, uint64_t size) {
+  std::wstring full = join(name);
+  HANDLE h = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + narrow(full));
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool sized = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  CloseHandle(h);
+  if (!sized) throw std::runtime_error("cannot make " + narrow(full) + " " + std::to_string(size) + " bytes long");
   return full;
 }
 

@@ -1,8 +1,13 @@
-// What every test program needs: paths of the built DLLs in Windows form and
-// scratch folders that clean up after themselves.
+// What every test program needs: paths of the built DLLs in Windows form,
+// scratch folders that clean up after themselves, file times, and the names of
+// parameterised cases.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
+#include <tuple>
 
 namespace testsupport {
 
@@ -10,6 +15,18 @@ namespace testsupport {
 std::string windowsPath(const std::string& path);
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& text);
+
+// folder \ name, with one backslash whether or not the folder ends with one.
+std::wstring joined(const std::wstring& folder, const std::wstring& name);
+
+// FILETIME units, and 2000-01-01 as a FILETIME.
+constexpr uint64_t kFileTimeSecond = 10000000ULL;
+constexpr uint64_t kFileTimeDay = 86400 * kFileTimeSecond;
+constexpr uint64_t kYear2000 = 125911584000000000ULL;
+
+// Bytes in use on the process heap, where GlobalAlloc takes its blocks; the
+// test program's own allocations (the emulator's too) live in the C runtime's heap.
+long long globalMemoryInUse();
 
 // A fresh folder under the temp folder, removed with all it holds on destruction.
 class ScratchFolder {
@@ -25,6 +42,8 @@ class ScratchFolder {
   // backslashes for nested entries. Answers the full path.
   std::wstring file(const std::wstring& name, size_t bytes = 0);
   std::wstring folder(const std::wstring& name);
+  // A file that size long, made without writing it (sparse under Wine).
+  std::wstring longFile(const std::wstring& name, uint64_t size);
   void setAttributes(const std::wstring& name, unsigned long attributes);
   // Sets both creation and last-write time from a FILETIME value.
   void setTimes(const std::wstring& name, unsigned long long fileTime);
@@ -32,5 +51,27 @@ class ScratchFolder {
  private:
   std::wstring path_;
 };
+
+// The name of a parameterised case: a parameter's `label`, a scan's name or a
+// string as it is, the parts of a tuple joined by "_".
+inline std::string labelOf(const char* text) { return text; }
+template <typename T>
+auto labelOf(const T& p) -> decltype(std::string(p.label)) {
+  return p.label;
+}
+template <typename... T>
+std::string labelOf(const std::tuple<T...>& parts) {
+  std::string out;
+  std::apply([&](const auto&... part) { ((out += (out.empty() ? "" : "_") + labelOf(part)), ...); }, parts);
+  return out;
+}
+// For INSTANTIATE_TEST_SUITE_P: names each case by labelOf(its parameter).
+struct ByLabel {
+  template <typename P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    return labelOf(info.param);
+  }
+};
+inline constexpr ByLabel byLabel{};
 
 }  // namespace testsupport
