@@ -28,8 +28,9 @@ struct Options {
   bool memoryProbe = false;
 };
 
-// A Unix path as Wine's Z: drive sees it; a Windows path unchanged.
-std::wstring WindowsPath(std::wstring path) {
+// A Unix path as Wine's Z: drive sees it, a Windows path unchanged; no trailing
+// backslash but a drive root's, since the bench joins names to it.
+std::wstring TrimmedWindowsPath(std::wstring path) {
   if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
   std::replace(path.begin(), path.end(), L'/', L'\\');
   while (path.size() > 3 && path.back() == L'\\') path.pop_back();
@@ -40,8 +41,8 @@ bool Parse(int argc, wchar_t** argv, Options* o) {
   for (int k = 1; k < argc; ++k) {
     const std::wstring a = argv[k];
     const bool more = k + 1 < argc;
-    if (a == L"--plugin" && more) o->plugin = WindowsPath(argv[++k]);
-    else if (a == L"--work" && more) o->work = WindowsPath(argv[++k]);
+    if (a == L"--plugin" && more) o->plugin = TrimmedWindowsPath(argv[++k]);
+    else if (a == L"--work" && more) o->work = TrimmedWindowsPath(argv[++k]);
     else if (a == L"--folder" && more) o->folder = argv[++k];
     else if (a == L"--rounds" && more) o->rounds = std::max(1, _wtoi(argv[++k]));
     else if (a == L"--memory-probe") o->memoryProbe = true;

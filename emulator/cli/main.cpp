@@ -49,8 +49,8 @@ std::string statsLine(int64_t entries, ULONGLONG startMs) {
 }
 
 int run(const Options& options, ULONGLONG startMs) {
-  std::wstring folder = options.folder ? windowsPath(emu::fromUtf8(*options.folder)) : currentFolder();
-  std::string plugin = emu::toUtf8(windowsPath(emu::fromUtf8(options.plugin)));
+  std::wstring folder = options.folder ? absoluteWindowsPath(emu::fromUtf8(*options.folder)) : currentFolder();
+  std::string plugin = emu::toUtf8(absoluteWindowsPath(emu::fromUtf8(options.plugin)));
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {

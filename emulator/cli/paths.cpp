@@ -7,7 +7,7 @@
 
 namespace flzcli {
 
-std::wstring windowsPath(const std::wstring& given) {
+std::wstring absoluteWindowsPath(const std::wstring& given) {
   std::wstring path = given;
   if (!path.empty() && path[0] == L'/' && (path.size() < 2 || path[1] != L'/')) path = L"Z:" + path;
   std::replace(path.begin(), path.end(), L'/', L'\\');

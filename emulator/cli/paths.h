@@ -8,7 +8,7 @@ namespace flzcli {
 // The absolute Windows path for a path given on the command line: a Unix
 // path (/home/u/a) names Wine's Z: drive (Z:\home\u\a); a relative path is
 // taken from the current folder.
-std::wstring windowsPath(const std::wstring& given);
+std::wstring absoluteWindowsPath(const std::wstring& given);
 std::wstring currentFolder();
 
 }  // namespace flzcli
