@@ -94,33 +94,35 @@ struct Counting {
   }
 };
 
+// One entry's record, its name copied up to its terminator; false when it
+// cannot be added.
+bool Record(FileListData& list, const WIN32_FIND_DATAW& data) {
+  const size_t units = wcsnlen(data.cFileName, MAX_PATH);
+  FileEntry* entry = AddEntry(list, (units + 1) * sizeof(wchar_t));
+  if (!entry) return false;
+  FillFields(*entry, data);
+  entry->nameIsWide = true;
+  std::memcpy(WideNameOf(entry), data.cFileName, units * sizeof(wchar_t));
+  return true;
+}
+
+bool Record(FileListData& list, const WIN32_FIND_DATAA& data) {
+  const size_t bytes = strnlen(data.cFileName, MAX_PATH);
+  FileEntry* entry = AddEntry(list, bytes + 1);
+  if (!entry) return false;
+  FillFields(*entry, data);
+  std::memcpy(AnsiNameOf(entry), data.cFileName, bytes);
+  return true;
+}
+
 // The fill pass's sink: the list, and whether an entry it met was left out.
 // The enumeration goes on after such an entry; the list is then not complete.
 struct Filling {
   FileListData& list;
   bool incomplete;
-
-  void operator()(const WIN32_FIND_DATAW& data) {
-    const size_t units = wcsnlen(data.cFileName, MAX_PATH);
-    FileEntry* entry = AddEntry(list, (units + 1) * sizeof(wchar_t));
-    if (!entry) {
-      incomplete = true;
-      return;
-    }
-    FillFields(*entry, data);
-    entry->nameIsWide = true;
-    std::memcpy(WideNameOf(entry), data.cFileName, units * sizeof(wchar_t));
-  }
-
-  void operator()(const WIN32_FIND_DATAA& data) {
-    const size_t bytes = strnlen(data.cFileName, MAX_PATH);
-    FileEntry* entry = AddEntry(list, bytes + 1);
-    if (!entry) {
-      incomplete = true;
-      return;
-    }
-    FillFields(*entry, data);
-    std::memcpy(AnsiNameOf(entry), data.cFileName, bytes);
+  template <typename Data>
+  void operator()(const Data& data) {
+    if (!Record(list, data)) incomplete = true;
   }
 };
 

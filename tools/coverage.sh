@@ -22,16 +22,15 @@ find "$build" -name '*.gcda' -delete
 status=0
 (cd "$build" && ctest -j1 --output-on-failure "$@" >&2) || status=$?
 
-# gcovr merges the counts of both DLLs per source line.
+# gcovr merges the counts of both DLLs per source line, once; the text tables
+# are drawn from what it kept.
 report="$build/report"
 rm -rf "$report" && mkdir -p "$report"
-gcov_options=(--root "$root" --filter "$root/host/" --filter "$root/filelist/"
-              --gcov-executable i686-w64-mingw32-gcov --exclude-throw-branches)
-gcovr "${gcov_options[@]}" --json "$report/coverage.json" "$build" >/dev/null
+summary=$(gcovr --root "$root" --filter "$root/host/" --filter "$root/filelist/" \
+            --gcov-executable i686-w64-mingw32-gcov --exclude-throw-branches \
+            --json "$report/coverage.json" --html-details "$report/index.html" --print-summary "$build")
 gcovr --root "$root" --add-tracefile "$report/coverage.json" --txt
 gcovr --root "$root" --add-tracefile "$report/coverage.json" --branches --txt
-summary=$(gcovr --root "$root" --add-tracefile "$report/coverage.json" \
-            --html-details "$report/index.html" --print-summary)
 echo "annotated report: $report/index.html"
 percent() { sed -n "s/^$1: \([0-9.]*\)%.*/\1/p" <<<"$summary"; }
 echo "coverage: lines $(percent lines)%, branches $(percent branches)%"

@@ -43,7 +43,7 @@ Json entryObject(const EntryRecord& e, bool recursive) {
   if (recursive) {
     j["path"] = e.path;
     j["depth"] = e.depth;
-    if (e.walked) j["listOk"] = e.listOk ? Json(*e.listOk) : Json(nullptr);
+    if (e.directory) j["listOk"] = e.listOk ? Json(*e.listOk) : Json(nullptr);
   }
   return j;
 }

@@ -100,13 +100,9 @@ class Walker {
     for (int32_t i = 0; i < count; ++i) {
       EntryRecord e = readEntry(list, i, depth, prefix);
       ++out_.entries;
-      if (!options_.recursive || !e.directory) {
-        sink_.entry(e);
-        continue;
-      }
-      e.walked = true;
       // A link to a folder is listed but not entered: it may lead back up.
-      if (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) {
+      const bool link = (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) != 0;
+      if (!options_.recursive || !e.directory || link) {
         sink_.entry(e);
         continue;
       }

@@ -39,9 +39,8 @@ struct EntryRecord {
   double physicalResourceLength = 0, logicalResourceLength = 0;
   double creationDate = 0, modificationDate = 0;
   int32_t winFileAttributes = 0, finderFlags = 0;
-  // A directory of a recursive walk: the OK of the list made for it, nullopt
-  // for a link to a folder, which is not entered.
-  bool walked = false;
+  // A directory of a recursive walk: the OK of the list made for it; nullopt
+  // for a link to a folder, which is not entered, and for every other entry.
   std::optional<bool> listOk;
 };
 

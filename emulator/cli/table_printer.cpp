@@ -74,7 +74,7 @@ void TablePrinter::entry(const EntryRecord& e) {
                            localDateTime(e.modificationDate).c_str(),
                            attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
   row += std::string(2 * static_cast<size_t>(e.depth), ' ') + e.name.value_or("(nil)");
-  if (e.walked && e.listOk == false) row += "  (unreadable)";
+  if (e.listOk == false) row += "  (unreadable)";
   out_.line(row + "\n");
 }
 

@@ -37,7 +37,7 @@ ClassTexts fileListZekTexts() {
       "WinFileAttributes(index as integer) as integer",
   };
   t.fontName = "System";
-  t.globalMethod = {{"", "GetFolderItem(path as string, pathMode as integer) as folderitem"}};
+  t.globalMethod = {{"", kGetFolderItemPrototype}};
   return t;
 }
 

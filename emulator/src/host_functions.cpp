@@ -11,8 +11,6 @@ namespace {
 
 State* g_active = nullptr;
 
-const char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode as integer) as folderitem";
-
 uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // A failure of the emulator's own (memory, say) is the host's, not the plugin's.

@@ -60,6 +60,8 @@ constexpr uint8_t kBeforeData = 0xA5;
 constexpr uint8_t kAfterData = 0x5A;
 constexpr uint32_t kGuardBytes = 8;
 constexpr char kStringMarker = '\x7F';
+// The host's global method that turns a path into a folder item, as it is asked for.
+constexpr char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode as integer) as folderitem";
 // A property's read or write routine with this value leaves the access to the host.
 constexpr uint32_t kHostAccess = 0xFFFFFFFF;
 
