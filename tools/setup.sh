@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686 wine wine32:i386 cmake ninja-build googletest gcovr
-          nlohmann-json3-dev libcli11-dev cppcheck binutils-mingw-w64-i686)
+          nlohmann-json3-dev libcli11-dev cppcheck binutils-mingw-w64-i686 zip unzip)
 
 missing=()
 for p in "${packages[@]}"; do

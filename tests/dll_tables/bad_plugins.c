@@ -1,4 +1,4 @@
-/* Plugins the table check must reject, one per BAD_* choice. */
+/* Plugins the table and version checks must reject, one per BAD_* choice. */
 #include <windows.h>
 
 #if defined(BAD_EXTRA_EXPORT)
@@ -10,4 +10,13 @@ __declspec(dllexport) void __stdcall REALPluginMain(void* resolver) { (void)reso
 __declspec(dllexport) void __cdecl REALPluginMain(void* resolver) {
   if (!resolver) MessageBeep(0);
 }
+#endif
+
+#if defined(BAD_NO_DYNAMIC_BASE) || defined(BAD_NO_NX_COMPAT) || defined(BAD_WX_SECTION) || \
+    defined(BAD_OLD_VERSION)
+__declspec(dllexport) void __cdecl REALPluginMain(void* resolver) { (void)resolver; }
+#endif
+#if defined(BAD_WX_SECTION)
+/* Code the program could also overwrite. */
+__asm__(".section .wx,\"wx\"\n\tret\n\t.text");
 #endif

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# check_reproducible.sh SOURCE WORK: makes two checkouts of SOURCE's working tree,
+# as one commit of the same date, at paths of different lengths and with
+# different file times, runs the release build in each, a few seconds apart,
+# and compares the DLLs and the archives byte for byte. The archive must hold
+# exactly its five files, dated from the commit, whose SHA256SUMS check; the
+# DLL, stripped for release, keeps the tables the plugin DLLs must have.
+set -euo pipefail
+source=$1 work=$2
+commit_date="2026-11-05 14:30:00 +0000"
+rm -rf "$work"
+a="$work/a/src" b="$work/a-checkout-at-a-longer-path/nested/src"
+
+checkout() {   # DIR: the files a release build needs, committed at commit_date
+  mkdir -p "$1"
+  for x in CMakeLists.txt cmake plugin host filelist platform tools docs LICENSE CHANGELOG.md; do
+    cp -r "$source/$x" "$1/"
+  done
+  git -C "$1" init -q
+  git -C "$1" add -A
+  GIT_AUTHOR_DATE=$commit_date GIT_COMMITTER_DATE=$commit_date \
+    git -C "$1" -c user.name=release -c user.email=release@localhost commit -q -m release
+}
+checkout "$a"
+checkout "$b"
+find "$b" -path "$b/.git" -prune -o -exec touch -d "2001-02-03 04:05:06" {} +
+
+unset SOURCE_DATE_EPOCH
+bash "$a/tools/dist.sh" >"$work/a.out" 2>"$work/a.log" || { cat "$work/a.log"; exit 1; }
+sleep 2   # past the resolution of a zip entry's time
+bash "$b/tools/dist.sh" >"$work/b.out" 2>"$work/b.log" || { cat "$work/b.log"; exit 1; }
+
+status=0
+zip_a=$(echo "$a"/dist/*.zip) zip_b=$(echo "$b"/dist/*.zip)
+cmp "$a/build/dist/plugin/FileListZEK.dll" "$b/build/dist/plugin/FileListZEK.dll" || status=1
+cmp "$zip_a" "$zip_b" || status=1
+
+names=$(unzip -Z1 "$zip_a" | tr '\n' ' ')
+want="FileListZEK.dll FileListZEK.md LICENSE CHANGELOG.md SHA256SUMS "
+[ "$names" = "$want" ] || { echo "FAIL the archive holds [$names], not [$want]"; status=1; }
+modes=$(unzip -Z -T "$zip_a" | awk '/^-/ {print $1, $7}' | sort -u)
+[ "$modes" = "-rw-r--r-- 20261105.143000" ] ||
+  { echo "FAIL the entries' modes and times are [$modes], not 0644 and the commit's"; status=1; }
+mkdir -p "$work/unpacked"
+unzip -q "$zip_a" -d "$work/unpacked"
+(cd "$work/unpacked" && sha256sum --quiet -c SHA256SUMS) || status=1
+bash "$source/tests/dll_tables/check_dll_tables.sh" "$work/unpacked/FileListZEK.dll" >/dev/null ||
+  { bash "$source/tests/dll_tables/check_dll_tables.sh" "$work/unpacked/FileListZEK.dll"; status=1; }
+
+[ $status -eq 0 ] && echo "ok   $(cat "$work/a.out")"
+exit $status
