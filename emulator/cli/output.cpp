@@ -1,11 +1,23 @@
 #include "output.h"
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace flzcli {
+
+namespace {
+
+[[noreturn]] void failed() {
+  const DWORD error = GetLastError();
+  if (errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) throw OutputClosed();
+  throw WriteError();
+}
+
+}  // namespace
 
 void useBinaryOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
@@ -15,11 +27,15 @@ void useBinaryOutput() {
 }
 
 void writeOut(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw WriteError();
+  errno = 0;
+  SetLastError(0);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) failed();
 }
 
 void flushOut() {
-  if (std::fflush(stdout) != 0) throw WriteError();
+  errno = 0;
+  SetLastError(0);
+  if (std::fflush(stdout) != 0) failed();
 }
 
 void writeErr(const std::string& bytes) {
