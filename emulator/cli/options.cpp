@@ -69,11 +69,11 @@ std::string wrapped(const std::string& text) {
 const char kCommand[] = "./run list";
 
 const char kFooter[] =
-    "N and CODE: decimal or 0x hex. CODE: a host text-encoding code, e.g. 0 Mac Roman,\n"
-    "0x100 UTF-16, 0x500 Windows Latin-1, 0x8000100 UTF-8.\n"
+    "N and CODE: decimal or 0x hex. CODE: a host text-encoding code, e.g. 0 Mac\n"
+    "Roman, 0x100 UTF-16, 0x500 Windows Latin-1, 0x8000100 UTF-8.\n"
     "Exit status: 0 listed; 1 a list not OK (the folder's, or a sub-folder's); 2 the\n"
-    "plugin did not load or registered no usable class; 3 the audit is not clean (wins\n"
-    "over 1); 64 bad usage; 70 an internal failure. A closed pipe ends with 0.";
+    "plugin did not load or registered no usable class; 3 the audit is not clean\n"
+    "(wins over 1); 64 bad usage; 70 an internal failure. A closed pipe ends with 0.";
 
 }  // namespace
 
@@ -134,7 +134,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   for (const std::string& f : functions) names += (names.empty() ? "" : ", ") + f;
   app.footer(wrapped("NAME (--without): " + names + ".") + kFooter);
   std::string folder;
-  app.add_option("FOLDER", folder, "Windows path, or Unix path on Z: (default: current folder)");
+  app.add_option("FOLDER", folder, "A Windows or Unix path (default: the current folder)");
 
   std::vector<const char*> argv{kCommand};
   for (const std::string& a : args) argv.push_back(a.c_str());

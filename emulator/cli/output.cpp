@@ -13,7 +13,9 @@ namespace {
 
 [[noreturn]] void failed() {
   const DWORD error = GetLastError();
-  if (errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) throw OutputClosed();
+  // Wine says ERROR_PIPE_NOT_CONNECTED (and EINVAL) where Windows says ERROR_NO_DATA.
+  if (errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+    throw OutputClosed();
   throw WriteError();
 }
 
