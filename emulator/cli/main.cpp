@@ -121,7 +121,9 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
                         info->ExceptionRecord->ExceptionAddress);
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
-  ExitProcess(kExitInternal);
+  // Not ExitProcess: after a stack overflow it has no stack left to run on.
+  TerminateProcess(GetCurrentProcess(), kExitInternal);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 }  // namespace

@@ -346,6 +346,9 @@ def case_errors(root):
     run = faulty("crash", root)
     check(run.returncode == 70 and re.match(rb"./run list: crashed: exception 0xC000(0005|001D) at ", run.stderr),
           f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
+    run = faulty("overflow", root)
+    check(run.returncode == 70 and b"0xC00000FD" in run.stderr,
+          f"a stack overflow in the plugin: exit {run.returncode}, {run.stderr}")
 
     run = flz(os.path.join(root, "x" * 33000))
     check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")
