@@ -16,6 +16,7 @@
 #include "memory_probe.h"
 #include "plugin_runs.h"
 #include "report.h"
+#include "walk_cost.h"
 
 namespace bench {
 namespace {
@@ -196,6 +197,7 @@ int Run(const Options& o) {
   const FixedCosts fixed = MeasureFixedCosts(plugin, empty);
 
   std::vector<SizeResult> results;
+  std::vector<WalkCost> walks;
   for (size_t s = 0; s < o.sizes.size(); ++s) {
     SizeResult r;
     r.entries = o.sizes[s];
@@ -208,6 +210,7 @@ int Run(const Options& o) {
       }
     }
     r.memory = ProbeMemory(o.plugin, folders[s]);
+    walks.push_back(MeasureWalkCost(plugin.host(), folders[s], r.entries, rounds));
     std::fprintf(stderr, "%d entries: %d rounds and the memory probe in %.1f s\n", r.entries, rounds,
                  SecondsSince(start));
     results.push_back(r);
@@ -216,6 +219,7 @@ int Run(const Options& o) {
   if (!audit.empty()) std::printf("the emulator saw faults or references still held:\n%s", audit.c_str());
   if (o.verbose) PrintRounds(results);
   PrintReport(results, fixed);
+  PrintWalkCosts(walks);
   return audit.empty() ? 0 : 1;
 }
 

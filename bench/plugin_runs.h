@@ -33,6 +33,7 @@ class PluginRuns {
   // One call of a method that does nothing: the emulator's cost of a call.
   double emptyCall(emu::HostObject list);
   void release(emu::HostObject handle) { host_.release(handle); }
+  emu::Host& host() { return host_; }
 
   // Bytes of the list's blocks as the plugin asked for them (entries and
   // pointer array), read through the instance data's fixed layout.

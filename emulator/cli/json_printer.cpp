@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "printers.h"
@@ -18,37 +22,103 @@ std::string line(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-Json entryObject(const EntryRecord& e, bool recursive) {
-  Json j;
-  j["index"] = e.index;
-  j["name"] = orNull(e.name);
-  j["displayName"] = orNull(e.displayName);
-  j["item"] = orNull(e.item);
-  j["visible"] = e.visible;
-  j["directory"] = e.directory;
-  j["physicalDataLength"] = e.physicalDataLength;
-  j["logicalDataLength"] = e.logicalDataLength;
-  j["physicalResourceLength"] = e.physicalResourceLength;
-  j["logicalResourceLength"] = e.logicalResourceLength;
-  j["creationDate"] = e.creationDate;
-  j["modificationDate"] = e.modificationDate;
-  j["winFileAttributes"] = e.winFileAttributes;
-  j["finderFlags"] = e.finderFlags;
-  j["isBundle"] = e.isBundle;
-  j["type"] = orNull(e.type);
-  j["creator"] = orNull(e.creator);
-  j["fsSpec"] = orNull(e.fsSpec);
-  j["fsRef"] = orNull(e.fsRef);
-  j["hfsUniStr255"] = orNull(e.hfsUniStr255);
-  if (recursive) {
-    j["path"] = e.path;
-    j["depth"] = e.depth;
-    if (e.directory) j["listOk"] = e.listOk ? Json(*e.listOk) : Json(nullptr);
+// The length of the valid UTF-8 sequence at s[k], or 0.
+size_t utf8Sequence(const std::string& s, size_t k) {
+  const auto byte = [&](size_t at) { return at < s.size() ? static_cast<unsigned char>(s[at]) : 0u; };
+  const unsigned lead = byte(k);
+  size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
   }
-  return j;
+  if (byte(k + 1) < low || byte(k + 1) > high) return 0;
+  for (size_t n = 2; n < length; ++n)
+    if ((byte(k + n) & 0xC0) != 0x80) return 0;
+  return length;
 }
 
+class Line {
+ public:
+  explicit Line(std::string& out) : out_(out) { out_.assign(1, '{'); }
+  Line& key(const char* name) {
+    if (out_.size() > 1) out_ += ',';
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    return *this;
+  }
+  void text(const std::string& s) { appendJsonString(out_, s); }
+  void text(const std::optional<std::string>& s) {
+    if (s) appendJsonString(out_, *s);
+    else out_ += "null";
+  }
+  void boolean(bool b) { out_ += b ? "true" : "false"; }
+  void integer(int64_t v) {
+    char buffer[24];
+    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+  }
+  // The shortest text that reads back as the same double, with a fraction or
+  // an exponent so that it reads back as a float; null for what JSON lacks.
+  void number(double v) {
+    if (!std::isfinite(v)) {
+      out_ += "null";
+      return;
+    }
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    out_.append(buffer, end);
+    if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end) out_ += ".0";
+  }
+  void end() { out_ += "}\n"; }
+
+ private:
+  std::string& out_;
+};
+
 }  // namespace
+
+void appendJsonString(std::string& out, const std::string& s) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (size_t k = 0; k < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[k]);
+    if (c >= 0x80) {
+      const size_t n = utf8Sequence(s, k);
+      if (n) out.append(s, k, n);
+      else out += "\xEF\xBF\xBD";
+      k += n ? n : 1;
+      continue;
+    }
+    ++k;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
 
 void JsonPrinter::header(const ListHeader& h) {
   Json j;
@@ -58,7 +128,42 @@ void JsonPrinter::header(const ListHeader& h) {
   out_.line(line(j));
 }
 
-void JsonPrinter::entry(const EntryRecord& e) { out_.line(line(entryObject(e, recursive_))); }
+// Written straight into one reused line: a JSON object per entry would cost
+// more than reading the entry.
+void JsonPrinter::entry(const EntryRecord& e) {
+  Line j(line_);
+  j.key("index").integer(e.index);
+  j.key("name").text(e.name);
+  j.key("displayName").text(e.displayName);
+  j.key("item").text(e.item);
+  j.key("visible").boolean(e.visible);
+  j.key("directory").boolean(e.directory);
+  j.key("physicalDataLength").number(e.physicalDataLength);
+  j.key("logicalDataLength").number(e.logicalDataLength);
+  j.key("physicalResourceLength").number(e.physicalResourceLength);
+  j.key("logicalResourceLength").number(e.logicalResourceLength);
+  j.key("creationDate").number(e.creationDate);
+  j.key("modificationDate").number(e.modificationDate);
+  j.key("winFileAttributes").integer(e.winFileAttributes);
+  j.key("finderFlags").integer(e.finderFlags);
+  j.key("isBundle").boolean(e.isBundle);
+  j.key("type").text(e.type);
+  j.key("creator").text(e.creator);
+  j.key("fsSpec").text(e.fsSpec);
+  j.key("fsRef").text(e.fsRef);
+  j.key("hfsUniStr255").text(e.hfsUniStr255);
+  if (recursive_) {
+    j.key("path").text(e.path);
+    j.key("depth").integer(e.depth);
+    if (e.directory) {
+      j.key("listOk");
+      if (e.listOk) j.boolean(*e.listOk);
+      else line_ += "null";
+    }
+  }
+  j.end();
+  out_.line(line_);
+}
 
 std::string auditLine(const emu::Audit& audit, bool soaked, std::optional<int64_t> heapGrowthBytes) {
   Json counts;

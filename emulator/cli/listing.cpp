@@ -1,6 +1,9 @@
 #include "listing.h"
 
+#include <windows.h>
+
 #include <cctype>
+#include <cwchar>
 #include <stdexcept>
 
 namespace flzcli {
@@ -82,69 +85,120 @@ bool hasMethod(const emu::ClassInfo& info, const std::string& name,
   return false;
 }
 
+// A folder's path in one form for every way of writing it (".." resolved,
+// no trailing separator), so that a folder met again on the path down is
+// recognised whatever name led to it.
+std::wstring folderKey(const std::wstring& path) {
+  std::wstring key = path;
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size > 0) {
+    std::vector<wchar_t> full(size);
+    DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length > 0 && length < size) key.assign(full.data(), length);
+  }
+  while (key.size() > 3 && (key.back() == L'\\' || key.back() == L'/')) key.pop_back();
+  return key;
+}
+
 class Walker {
  public:
   Walker(emu::Host& host, const WalkOptions& options, EntrySink& sink, WalkResult& out)
-      : host_(host), options_(options), sink_(sink), out_(out) {}
+      : host_(host), options_(options), sink_(sink), out_(out), index_{Value::Int(0)} {}
 
-  // Reads a list and everything below it, then closes and releases it.
-  void readList(emu::HostObject list, int depth, const std::string& prefix) {
-    if (const char* sort = sortMethod(options_.sort)) host_.call(list, sort);
-    int32_t count = host_.property(list, "Count").i;
-    if (depth == 0) {
-      out_.header.folder = pathOf(host_.property(list, "Folder").p);
-      out_.header.ok = host_.property(list, "OK").b;
-      out_.header.count = count;
-      sink_.header(out_.header);
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      EntryRecord e = readEntry(list, i, depth, prefix);
+  // Reads a list and everything below it, then closes and releases them. A
+  // stack of its own, not recursion: no depth of folders can overflow it.
+  void run(emu::HostObject root, const std::wstring& folder) {
+    struct Level {
+      emu::HostObject list;
+      int32_t count, next;
+      std::string prefix;  // the path from the listed folder, with a backslash
+      std::wstring key;    // folderKey of its folder
+    };
+    std::vector<Level> stack;
+    auto open = [&](emu::HostObject list, std::string prefix, std::wstring key) {
+      if (const char* sort = sortMethod(options_.sort)) host_.call(list, sort);
+      stack.push_back(Level{list, host_.property(list, "Count").i, 0, std::move(prefix), std::move(key)});
+    };
+    open(root, "", folderKey(folder));
+    out_.header.folder = pathOf(host_.property(root, "Folder").p);
+    out_.header.ok = host_.property(root, "OK").b;
+    out_.header.count = stack.back().count;
+    sink_.header(out_.header);
+
+    EntryRecord& e = entry_;
+    while (!stack.empty()) {
+      Level& level = stack.back();
+      if (level.next >= level.count) {
+        host_.call(level.list, kClose);
+        host_.release(level.list);
+        stack.pop_back();
+        continue;
+      }
+      const int32_t i = level.next++;
+      const bool enter = readEntry(level.list, i, static_cast<int>(stack.size()) - 1, level.prefix, e);
       ++out_.entries;
-      // A link to a folder is listed but not entered: it may lead back up.
-      const bool link = (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) != 0;
-      if (!options_.recursive || !e.directory || link) {
+      if (!enter) {
         sink_.entry(e);
         continue;
       }
-      emu::HostObject sub = host_.construct(kClassName, {Value::Obj(list), Value::Int(i)});
+      std::wstring key = folderKey(itemPath_);
+      bool onPath = false;
+      for (const Level& l : stack) onPath = onPath || _wcsicmp(l.key.c_str(), key.c_str()) == 0;
+      if (onPath) {  // a name that leads back up: entering it would loop
+        sink_.entry(e);
+        continue;
+      }
+      emu::HostObject sub = host_.construct(kClassName, {Value::Obj(level.list), Value::Int(i)});
       if (!sub) throw std::runtime_error("the class could not construct a list from another list");
       e.listOk = host_.property(sub, "OK").b;
       sink_.entry(e);
-      readList(sub, depth + 1, e.path + "\\");
+      if (!*e.listOk) {
+        ++out_.unreadable;
+        sink_.cannotRead(e);
+      }
+      open(sub, e.path + "\\", std::move(key));
     }
-    host_.call(list, kClose);
-    host_.release(list);
   }
 
  private:
-  EntryRecord readEntry(emu::HostObject list, int32_t i, int depth, const std::string& prefix) {
-    EntryRecord e;
+  // Fills e; true when it is a folder to enter (one with an item, not a link).
+  bool readEntry(emu::HostObject list, int32_t i, int depth, const std::string& prefix, EntryRecord& e) {
     e.index = i;
     e.depth = depth;
-    const std::vector<Value> index{Value::Int(i)};
-    for (const auto& a : kFlags) e.*a.field = answer(list, a.method, index).b;
-    for (const auto& a : kDoubles) e.*a.field = answer(list, a.method, index).d;
-    for (const auto& a : kIntegers) e.*a.field = answer(list, a.method, index).i;
-    for (const auto& a : kStrings) e.*a.field = host_.callString(list, a.method, index);
+    e.listOk.reset();
+    index_[0].i = i;
+    for (const auto& a : kFlags) e.*a.field = answer(list, a.method).b;
+    for (const auto& a : kDoubles) e.*a.field = answer(list, a.method).d;
+    for (const auto& a : kIntegers) e.*a.field = answer(list, a.method).i;
+    for (const auto& a : kStrings) e.*a.field = host_.callString(list, a.method, index_);
     for (const auto& a : kMemoryBlocks) {
-      void* block = answer(list, a.method, index).p;
-      if (block) {
+      e.*a.field = std::nullopt;
+      if (void* block = answer(list, a.method).p) {
         e.*a.field = "<memoryblock>";
         host_.release(block);
       }
     }
-    void* item = answer(list, kItem, index).p;
-    if (item) {
-      e.item = pathOf(item);
-      if (!e.item) e.item = "<not a folder item>";
+    // A link to a folder is listed but not entered: it may lead back up.
+    const bool link = (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) != 0;
+    const bool folder = options_.recursive && e.directory && !link;
+    e.item = std::nullopt;
+    bool enter = false;
+    if (void* item = answer(list, kItem).p) {
+      std::optional<std::wstring> path = host_.folderPath(item);
+      e.item = path ? emu::toUtf8(*path) : "<not a folder item>";
+      if (path && folder) {
+        itemPath_ = std::move(*path);
+        enter = true;
+      }
       host_.release(item);
     }
-    e.path = prefix + e.name.value_or("");
-    return e;
+    e.path.assign(prefix);
+    if (e.name) e.path += *e.name;
+    return enter;
   }
 
-  Value answer(emu::HostObject list, const char* method, const std::vector<Value>& args) {
-    std::optional<Value> v = host_.call(list, method, args);
+  Value answer(emu::HostObject list, const char* method) {
+    std::optional<Value> v = host_.call(list, method, index_);
     if (!v) throw std::runtime_error(std::string("the class has no method ") + method);
     return *v;
   }
@@ -160,6 +214,9 @@ class Walker {
   const WalkOptions& options_;
   EntrySink& sink_;
   WalkResult& out_;
+  std::vector<Value> index_;  // the one argument of every per-index call
+  EntryRecord entry_;
+  std::wstring itemPath_;     // the last folder to enter
 };
 
 }  // namespace
@@ -190,14 +247,19 @@ std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOp
   return missing;
 }
 
-WalkResult walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options, EntrySink& sink) {
+WalkResult walkList(emu::Host& host, emu::HostObject list, const std::wstring& folder, const WalkOptions& options,
+                    EntrySink& sink) {
   WalkResult out;
+  Walker(host, options, sink, out).run(list, folder);
+  return out;
+}
+
+WalkResult walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options, EntrySink& sink) {
   emu::HostObject item = host.folderItem(folder);
   emu::HostObject list = host.construct(kClassName, {Value::Item(item)});
   host.release(item);  // the list holds a lock of its own
   if (!list) throw std::runtime_error("the class could not construct a list from a folder item");
-  Walker(host, options, sink, out).readList(list, 0, "");
-  return out;
+  return walkList(host, list, folder, options, sink);
 }
 
 }  // namespace flzcli

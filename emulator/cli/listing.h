@@ -40,7 +40,8 @@ struct EntryRecord {
   double creationDate = 0, modificationDate = 0;
   int32_t winFileAttributes = 0, finderFlags = 0;
   // A directory of a recursive walk: the OK of the list made for it; nullopt
-  // for a link to a folder, which is not entered, and for every other entry.
+  // for a folder not entered (a link to a folder, a folder without an item, a
+  // folder already on the path down) and for every other entry.
   std::optional<bool> listOk;
 };
 
@@ -51,6 +52,8 @@ class EntrySink {
   virtual ~EntrySink() = default;
   virtual void header(const ListHeader& header) = 0;
   virtual void entry(const EntryRecord& entry) = 0;
+  // A sub-folder whose list is not OK, right after its entry.
+  virtual void cannotRead(const EntryRecord& entry) = 0;
 };
 
 extern const char kClassName[];  // "FileListZEK"
@@ -59,14 +62,21 @@ extern const char kClassName[];  // "FileListZEK"
 // description each; empty when the walk can run.
 std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOptions& options);
 
-// Builds the list for the folder at that Windows path, sorts it if asked,
-// reads every per-index method of every entry (recursing into directories,
-// links to folders excepted, if asked), then closes and releases every list,
-// string and folder item. Gives the header and the number of entries read.
 struct WalkResult {
   ListHeader header;
   int64_t entries = 0;
+  int64_t unreadable = 0;  // sub-folders whose list is not OK
 };
+
+// Builds the list for the folder at that Windows path, sorts it if asked,
+// reads every per-index method of every entry (entering directories, if asked,
+// but not links to folders, folders without an item or folders already on the
+// path down), then closes and releases every list, string and folder item.
 WalkResult walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options, EntrySink& sink);
+
+// The same for a list already made, which it takes over: the listed folder's
+// path (a Windows path) keeps a walk from entering it again.
+WalkResult walkList(emu::Host& host, emu::HostObject list, const std::wstring& folder, const WalkOptions& options,
+                    EntrySink& sink);
 
 }  // namespace flzcli

@@ -1,7 +1,9 @@
-// flz-host: lists a folder through the plugin as a host program reads it.
-// Exit status: 0 listed, 1 the folder's list is not OK, 2 plugin not loaded or
-// class not usable, 3 audit not clean (with --audit), 64 bad command line,
-// 70 anything else; every status but 0 comes with one line on stderr.
+// flz-host, which `./run list` runs: lists a folder through the plugin as a
+// host program reads it. Exit status: 0 listed, 1 a list not OK (the folder's,
+// or with --recursive a sub-folder's), 2 plugin not loaded or class not usable,
+// 3 audit not clean (with --audit; wins over 1), 64 bad command line, 70
+// anything else; every status but 0 comes with a line on stderr. A closed pipe
+// ends the listing quietly, with 0.
 #include <windows.h>
 #include <psapi.h>
 
@@ -33,17 +35,20 @@ std::string joined(const std::vector<std::string>& parts) {
   return out;
 }
 
-// Wall time since the start, and the peak of the process's resident memory
+// The entries of one round, the rounds, the wall time per round (from the
+// start, loading included), and the peak of the process's resident memory
 // (its working set's high-water mark, file-backed pages of the programs and
 // DLLs included). Wine keeps no peak of the commit charge: its
 // PeakPagefileUsage is the current figure.
-std::string statsLine(int64_t entries, ULONGLONG startMs) {
+std::string statsLine(int64_t entries, int rounds, ULONGLONG startMs) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  char line[160];
-  std::snprintf(line, sizeof line, "flz-host: %lld entries in %.2f s; peak working set %llu bytes\n",
-                static_cast<long long>(entries), static_cast<double>(GetTickCount64() - startMs) / 1000.0,
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "./run list: %lld entries per round, %d round%s, %.3f s per round, peak working set %llu bytes\n",
+                static_cast<long long>(entries), rounds, rounds == 1 ? "" : "s",
+                static_cast<double>(GetTickCount64() - startMs) / 1000.0 / rounds,
                 static_cast<unsigned long long>(counters.PeakWorkingSetSize));
   return line;
 }
@@ -54,29 +59,27 @@ int run(const Options& options, ULONGLONG startMs) {
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {
-    writeErr("flz-host: " + (host.error().empty() ? "cannot load the plugin " + plugin : host.error()) + "\n");
+    writeErr("./run list: " + (host.error().empty() ? "cannot load the plugin " + plugin : host.error()) + "\n");
     return kExitNoClass;
   }
   const emu::ClassInfo* info = host.findClass(kClassName);
   if (!info) {
-    writeErr(std::string("flz-host: the plugin did not register the class ") + kClassName + "\n");
+    writeErr(std::string("./run list: the plugin did not register the class ") + kClassName + "\n");
     return kExitNoClass;
   }
   std::vector<std::string> missing = missingMembers(*info, options.walk);
   if (!missing.empty()) {
-    writeErr(std::string("flz-host: the class ") + kClassName + " lacks " + joined(missing) + "\n");
+    writeErr(std::string("./run list: the class ") + kClassName + " lacks " + joined(missing) + "\n");
     return kExitNoClass;
   }
 
   WalkResult walked;
-  int64_t entriesRead = 0;  // over every round
   SoakResult soaked = soak(options.repeat, [&](bool last) {
     Output out(last);  // only the last round's listing is printed
     JsonPrinter json(out, options.walk.recursive);
-    TablePrinter table(out);
+    TablePrinter table(out, options.walk.recursive);
     EntrySink& sink = options.json ? static_cast<EntrySink&>(json) : table;
     walked = walk(host, folder, options.walk, sink);
-    entriesRead += walked.entries;
   });
 
   emu::Audit audit = host.audit();
@@ -90,34 +93,37 @@ int run(const Options& options, ULONGLONG startMs) {
     writeOut(auditLine(audit, options.repeatGiven, soaked.heapGrowthBytes));
     if (!audit.clean()) {
       writeErr(audit.describe());
-      writeErr("flz-host: the audit is not clean\n");
+      writeErr("./run list: the audit is not clean\n");
       status = kExitAuditFailed;
     }
     if (soaked.heapGrowthBytes && *soaked.heapGrowthBytes > kHeapGrowthLimit) {
-      writeErr("flz-host: the heaps grew by " + std::to_string(*soaked.heapGrowthBytes) +
+      writeErr("./run list: the heaps grew by " + std::to_string(*soaked.heapGrowthBytes) +
                " bytes from the second round to the last: a leak\n");
       status = kExitAuditFailed;
     }
   }
   flushOut();
-  if (options.stats) writeErr(statsLine(entriesRead, startMs));
-  if (status == kExitDone && !walked.header.ok) {
-    writeErr("flz-host: the list of " + emu::toUtf8(folder) +
+  if (options.stats) writeErr(statsLine(walked.entries, options.repeat, startMs));
+  if (!walked.header.ok) {
+    writeErr("./run list: the list of " + shownName(emu::toUtf8(folder), false) +
              " is not OK: no such folder, not a folder, or it cannot be read\n");
-    status = kExitNotOk;
-  }
+  }  // each sub-folder not read has had its line
+  // An audit not clean wins over a list not OK.
+  if (status == kExitDone && (!walked.header.ok || walked.unreadable)) status = kExitNotOk;
   return status;
 }
 
 // A crash (in the plugin, say) ends the process with a line, not in silence.
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   char line[128];
-  int n = std::snprintf(line, sizeof line, "flz-host: crashed: exception 0x%08lX at %p\n",
+  int n = std::snprintf(line, sizeof line, "./run list: crashed: exception 0x%08lX at %p\n",
                         static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                         info->ExceptionRecord->ExceptionAddress);
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
-  ExitProcess(kExitInternal);
+  // Not ExitProcess: after a stack overflow it has no stack left to run on.
+  TerminateProcess(GetCurrentProcess(), kExitInternal);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 }  // namespace
@@ -137,12 +143,14 @@ int wmain(int argc, wchar_t** argv) {
       return parsed.status;
     }
     return run(*parsed.options, startMs);
+  } catch (const OutputClosed&) {
+    return kExitDone;  // the reader has all it wanted
   } catch (const std::bad_alloc&) {
-    writeErr("flz-host: out of memory\n");
+    writeErr("./run list: out of memory\n");
   } catch (const std::exception& e) {
-    writeErr(std::string("flz-host: ") + e.what() + "\n");
+    writeErr(std::string("./run list: ") + e.what() + "\n");
   } catch (...) {
-    writeErr("flz-host: an unknown failure\n");
+    writeErr("./run list: an unknown failure\n");
   }
   return kExitInternal;
 }

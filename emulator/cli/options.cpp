@@ -47,67 +47,96 @@ const CLI::Validator kFinite(
     },
     "", "NUMBER");
 
+// Words of text, broken into lines of at most 80 characters.
+std::string wrapped(const std::string& text) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > 80) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return out + line + "\n";
+}
+
+// What people type: the program itself is ./run list's.
+const char kCommand[] = "./run list";
+
 const char kFooter[] =
-    "N and CODE: decimal or 0x hex. CODE: a host text-encoding code, e.g. 0 Mac Roman,\n"
-    "0x100 UTF-16, 0x500 Windows Latin-1, 0x8000100 UTF-8.\n"
-    "Exit status: 0 listed; 1 the folder's list is not OK; 2 the plugin did not load or\n"
-    "registered no usable class; 3 the audit failed; 64 bad usage; 70 internal failure.";
+    "N and CODE: decimal or 0x hex. CODE: a host text-encoding code, e.g. 0 Mac\n"
+    "Roman, 0x100 UTF-16, 0x500 Windows Latin-1, 0x8000100 UTF-8.\n"
+    "Exit status: 0 listed; 1 a list not OK (the folder's, or a sub-folder's); 2 the\n"
+    "plugin did not load or registered no usable class; 3 the audit is not clean\n"
+    "(wins over 1); 64 bad usage; 70 an internal failure. A closed pipe ends with 0.";
 
 }  // namespace
 
 Parsed parseOptions(const std::vector<std::string>& args) {
   Options o;
-  CLI::App app("Lists FOLDER through the FileListZEK plugin, as a host program reads it.", "flz-host");
+  CLI::App app("Lists FOLDER through the FileListZEK plugin, as a host program reads it.", kCommand);
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.allow_windows_style_options(false);  // on by default on Windows: /tmp/x would be an option
-  app.footer(kFooter);
-  app.get_formatter()->column_width(34);
+  app.get_formatter()->column_width(26);
 
+  // Each option's help on its own line: the values and ranges go into the
+  // description, the validators' own texts stay out of it.
+  const auto quiet = [](CLI::Validator v) { return v.description(""); };
   // ./run list names the build's DLL first; one given after it wins.
-  app.add_option("--plugin", o.plugin, "The plugin DLL (default FileListZEK.dll)")
+  app.add_option("--plugin", o.plugin, "The plugin DLL (default: the build's)")
       ->type_name("DLL")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_flag("--json", o.json, "JSON lines: a header, then one object per entry");
+  app.add_flag("--json", o.json, "JSON lines: a header, then one per entry");
   std::string sort;
-  app.add_option("--sort", sort, "Sort the list by that date before reading it")
-      ->check(CLI::IsMember({"creation", "modification"}));
+  app.add_option("--sort", sort, "Sort by that date first: creation, modification")
+      ->type_name("WHICH")
+      ->check(quiet(CLI::IsMember({"creation", "modification"})));
   app.add_flag("--recursive", o.walk.recursive, "Enter sub-folders (not links to folders)");
-  app.add_flag("--audit", o.audit, "Print the emulator's audit line; exit 3 unless clean");
-  app.add_option("--repeat", o.repeat, "List N times, print the last (with --audit, 3 or more measure heap growth)")
+  app.add_flag("--audit", o.audit, "Print the audit line; exit 3 unless clean");
+  app.add_option("--repeat", o.repeat, "List N times (1 to 1000000), print the last")
       ->type_name("N")
-      ->check(kDecimal)
-      ->check(CLI::Range(1, 1000000));
-  app.add_flag("--stats", o.stats, "Print the time and the peak working set on stderr at the end");
+      ->check(quiet(kDecimal))
+      ->check(quiet(CLI::Range(1, 1000000)));
+  app.add_flag("--stats", o.stats, "Print counts, time and peak memory on stderr");
   double version = 0;
-  CLI::Option* hostVersion = app.add_option("--host-version", version, "The version REALGetRBVersion reports (2008)")
-                                 ->type_name("X")
-                                 ->check(kFinite)
-                                 ->check(CLI::Range(0.0, 1e6));
-  app.add_flag("--no-version", "The host has no REALGetRBVersion")->excludes(hostVersion);
-  app.add_option("--data-offset", o.config.dataOffset, "Offset of the instance data in an object (12)")
+  app.add_option("--host-version", version, "What REALGetRBVersion reports (2008)")
+      ->type_name("X")
+      ->check(quiet(kFinite))
+      ->check(quiet(CLI::Range(0.0, 1e6)));
+  app.add_flag("--no-version", "The host has no REALGetRBVersion");
+  app.add_option("--data-offset", o.config.dataOffset, "Instance data offset (12; 0 to 65536, 4n)")
       ->type_name("N")
-      ->check(kDecimalOrHex)
-      ->check(CLI::Range(0u, emu::kMaxDataOffset))
-      ->check(kMultipleOf4);
+      ->check(quiet(kDecimalOrHex))
+      ->check(quiet(CLI::Range(0u, emu::kMaxDataOffset)))
+      ->check(quiet(kMultipleOf4));
   std::vector<std::string> without;
   std::vector<std::string> functions(std::begin(emu::kHostFunctionNames), std::end(emu::kHostFunctionNames));
   functions.push_back("GetFolderItem");
-  app.add_option("--without", without, "The host lacks that function (repeatable)")
+  app.add_option("--without", without, "The host lacks NAME (repeatable; see below)")
       ->type_name("NAME")
       ->allow_extra_args(false)  // one NAME each time: the FOLDER after it stays the FOLDER
-      ->check(CLI::IsMember(functions).description("a host function, or GetFolderItem"));
-  app.add_option("--system-encoding", o.config.systemEncoding, "What REALGetFontEncoding(\"System\") answers (0x500)")
+      ->check(quiet(CLI::IsMember(functions)));
+  app.add_option("--system-encoding", o.config.systemEncoding, "REALGetFontEncoding(\"System\") (0x500)")
       ->type_name("CODE")
-      ->check(kDecimalOrHex)
-      ->check(CLI::Range(0u, 0xFFFFFFFFu));
+      ->check(quiet(kDecimalOrHex))
+      ->check(quiet(CLI::Range(0u, 0xFFFFFFFFu)));
   std::string pathEncoding = "utf8";
-  app.add_option("--path-encoding", pathEncoding, "Encoding of REALpathFromFolderItem's paths (utf8)")
-      ->check(CLI::IsMember({"utf8", "system"}));
+  app.add_option("--path-encoding", pathEncoding, "REALpathFromFolderItem's paths: utf8, system")
+      ->type_name("WHICH")
+      ->check(quiet(CLI::IsMember({"utf8", "system"})));
   app.add_flag("--no-convert", o.config.conversionsFail, "REALConvertString answers nil");
+  std::string names;
+  for (const std::string& f : functions) names += (names.empty() ? "" : ", ") + f;
+  app.footer(wrapped("NAME (--without): " + names + ".") + kFooter);
   std::string folder;
-  app.add_option("FOLDER", folder, "A Windows path, or a Unix path on Wine's Z: drive (default: the current folder)");
+  app.add_option("FOLDER", folder, "A Windows or Unix path (default: the current folder)");
 
-  std::vector<const char*> argv{"flz-host"};
+  std::vector<const char*> argv{kCommand};
   for (const std::string& a : args) argv.push_back(a.c_str());
   Parsed p;
   try {
@@ -117,8 +146,8 @@ Parsed parseOptions(const std::vector<std::string>& args) {
     return p;
   } catch (const CLI::ParseError& e) {
     p.status = kExitUsage;
-    p.err = std::string("flz-host: ") + e.what() + "\n" + CLI::Formatter().make_usage(&app, "flz-host") +
-            "Run flz-host --help for the options.\n";
+    p.err = std::string(kCommand) + ": " + e.what() + "\n" + CLI::Formatter().make_usage(&app, kCommand) +
+            "Run " + kCommand + " --help for the options.\n";
     return p;
   }
 
@@ -126,7 +155,15 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   if (sort == "creation") o.walk.sort = Sort::Creation;
   if (sort == "modification") o.walk.sort = Sort::Modification;
   if (app.count("--host-version")) o.config.version = version;
-  if (app.count("--no-version")) o.config.version = std::nullopt;
+  if (app.count("--no-version")) {
+    if (app.count("--host-version")) {
+      p.status = kExitUsage;
+      p.err = std::string(kCommand) + ": --no-version excludes --host-version\n" + "Run " + kCommand +
+              " --help for the options.\n";
+      return p;
+    }
+    o.config.version = std::nullopt;
+  }
   for (const std::string& name : without) {
     if (name == "GetFolderItem") o.config.hasGetFolderItem = false;
     else o.config.without(name);

@@ -1,11 +1,25 @@
 #include "output.h"
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace flzcli {
+
+namespace {
+
+[[noreturn]] void failed() {
+  const DWORD error = GetLastError();
+  // Wine says ERROR_PIPE_NOT_CONNECTED (and EINVAL) where Windows says ERROR_NO_DATA.
+  if (errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+    throw OutputClosed();
+  throw WriteError();
+}
+
+}  // namespace
 
 void useBinaryOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
@@ -15,11 +29,15 @@ void useBinaryOutput() {
 }
 
 void writeOut(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) throw WriteError();
+  errno = 0;
+  SetLastError(0);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) failed();
 }
 
 void flushOut() {
-  if (std::fflush(stdout) != 0) throw WriteError();
+  errno = 0;
+  SetLastError(0);
+  if (std::fflush(stdout) != 0) failed();
 }
 
 void writeErr(const std::string& bytes) {

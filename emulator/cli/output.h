@@ -6,14 +6,17 @@
 
 namespace flzcli {
 
-// Standard output could not take what was written (a closed pipe, a full disk).
+// Standard output could not take what was written (a full disk, say).
 struct WriteError : std::runtime_error {
   WriteError() : std::runtime_error("cannot write to standard output") {}
 };
+// Standard output is a pipe whose reader has gone: a normal end, as for any
+// tool piped into head.
+struct OutputClosed {};
 
 void useBinaryOutput();  // once, before anything is written
-void writeOut(const std::string& bytes);  // throws WriteError
-void flushOut();                          // throws WriteError
+void writeOut(const std::string& bytes);  // throws WriteError or OutputClosed
+void flushOut();                          // throws WriteError or OutputClosed
 void writeErr(const std::string& bytes);  // never throws
 
 // Where the listing's lines go: standard output, or nowhere, for the rounds
@@ -23,6 +26,9 @@ class Output {
   explicit Output(bool write) : write_(write) {}
   void line(const std::string& text) {
     if (write_) writeOut(text);
+  }
+  void error(const std::string& text) {
+    if (write_) writeErr(text);
   }
 
  private:

@@ -12,39 +12,58 @@
 
 namespace flzcli {
 
+// What both forms share: a sub-folder that cannot be read is named on stderr.
+class Printer : public EntrySink {
+ public:
+  explicit Printer(Output& out) : out_(out) {}
+  void cannotRead(const EntryRecord& entry) override;
+
+ protected:
+  Output& out_;
+  std::string line_;  // reused: an entry's line allocates nothing once it has grown
+};
+
 // A header line, then one object per entry; with recursion each entry also
 // carries its path and depth, and each directory its sub-list's listOk.
-class JsonPrinter : public EntrySink {
+class JsonPrinter : public Printer {
  public:
-  JsonPrinter(Output& out, bool recursive) : out_(out), recursive_(recursive) {}
+  JsonPrinter(Output& out, bool recursive) : Printer(out), recursive_(recursive) {}
   void header(const ListHeader& header) override;
   void entry(const EntryRecord& entry) override;
 
  private:
-  Output& out_;
   bool recursive_;
 };
 
 // A header line, then one line per entry: kind, size, local modification
-// time, attribute letters, name (indented by depth); a folder whose list is
-// not OK is marked unreadable.
-class TablePrinter : public EntrySink {
+// time, attribute letters, name (indented by depth, control characters and
+// backslashes escaped); with recursion a folder whose list is not OK is
+// marked unreadable, one not entered so.
+class TablePrinter : public Printer {
  public:
-  explicit TablePrinter(Output& out) : out_(out) {}
+  TablePrinter(Output& out, bool recursive) : Printer(out), recursive_(recursive) {}
   void header(const ListHeader& header) override;
   void entry(const EntryRecord& entry) override;
 
  private:
-  Output& out_;
+  bool recursive_;
 };
 
 // {"audit": {...}}; with a soak, heapGrowthBytes too (null below 3 rounds).
 std::string auditLine(const emu::Audit& audit, bool soaked, std::optional<int64_t> heapGrowthBytes);
 
-// Seconds since 1904-01-01 UTC as a local "YYYY-MM-DD HH:MM:SS"; the number of
-// seconds itself when the platform cannot express that time.
+// Seconds since 1904-01-01 UTC as a local "YYYY-MM-DD HH:MM:SS", by the time
+// zone's rules of that year; the number of seconds itself when the platform
+// cannot express that time.
 std::string localDateTime(double seconds1904);
 // R H S D A always (a dash when clear), then the letters of any other bits set.
 std::string attributeLetters(uint32_t attributes);
+// A name as a terminal should show it: a backslash as \\, a character below
+// 32 or 127 as an escape (\n, \t, \r, \x1b), so that no name moves the
+// cursor, starts a row or sends the terminal a command. A path keeps its
+// backslashes as they are (backslashes false).
+std::string shownName(const std::string& name, bool backslashes = true);
+// A string as JSON, quoted; invalid UTF-8 becomes U+FFFD.
+void appendJsonString(std::string& out, const std::string& text);
 
 }  // namespace flzcli

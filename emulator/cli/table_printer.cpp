@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <optional>
 
 #include "printers.h"
 
@@ -26,6 +28,22 @@ std::string format(const char* pattern, ...) {
 
 }  // namespace
 
+// The zone's rules for that year, as the platform knows them (a rule that
+// changed since then included); asked once per year met.
+const TIME_ZONE_INFORMATION* zoneOfYear(WORD year) {
+  static DYNAMIC_TIME_ZONE_INFORMATION zone;
+  static const bool known = GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
+  static std::map<WORD, std::optional<TIME_ZONE_INFORMATION>> years;
+  if (!known) return nullptr;
+  auto it = years.find(year);
+  if (it == years.end()) {
+    TIME_ZONE_INFORMATION rules;
+    it = years.emplace(year, GetTimeZoneInformationForYear(year, &zone, &rules) ? std::optional(rules) : std::nullopt)
+             .first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
 std::string localDateTime(double seconds1904) {
   long double ticks = (static_cast<long double>(seconds1904) + kSeconds1601To1904) * kTicksPerSecond;
   // Before 1601 or past what FILETIME holds (a date the plugin got wrong, say):
@@ -33,11 +51,15 @@ std::string localDateTime(double seconds1904) {
   if (std::isfinite(seconds1904) && ticks >= 0 && ticks < 9.2e18L) {
     ULARGE_INTEGER value;
     value.QuadPart = static_cast<ULONGLONG>(std::llroundl(ticks));
-    FILETIME utc{value.LowPart, value.HighPart}, local;
-    SYSTEMTIME t;
-    if (FileTimeToLocalFileTime(&utc, &local) && FileTimeToSystemTime(&local, &t)) {
-      return format("%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                    t.wSecond);
+    FILETIME utc{value.LowPart, value.HighPart};
+    SYSTEMTIME u, t;
+    // The offset in force on that date, not today's.
+    if (FileTimeToSystemTime(&utc, &u)) {
+      const TIME_ZONE_INFORMATION* zone = zoneOfYear(u.wYear);
+      if (zone && SystemTimeToTzSpecificLocalTime(zone, &u, &t)) {
+        return format("%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                      t.wSecond);
+      }
     }
   }
   return format("%.17g s", seconds1904);
@@ -62,20 +84,53 @@ std::string attributeLetters(uint32_t attributes) {
   return letters;
 }
 
+std::string shownName(const std::string& name, bool backslashes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (char ch : name) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c != 127 && (c != '\\' || !backslashes)) {
+      shown += ch;
+      continue;
+    }
+    shown += '\\';
+    switch (c) {
+      case '\\': shown += '\\'; break;
+      case '\n': shown += 'n'; break;
+      case '\t': shown += 't'; break;
+      case '\r': shown += 'r'; break;
+      default:
+        shown += 'x';
+        shown += kHex[c >> 4];
+        shown += kHex[c & 15];
+    }
+  }
+  return shown;
+}
+
+void Printer::cannotRead(const EntryRecord& e) {
+  out_.error("./run list: cannot read " + shownName(e.item.value_or(e.path), false) + "\n");
+}
+
 void TablePrinter::header(const ListHeader& h) {
-  out_.line("Folder: " + h.folder.value_or("(nil)") +
+  out_.line("Folder: " + (h.folder ? shownName(*h.folder, false) : "(nil)") +
             format("   OK: %s   Count: %d\n", h.ok ? "true" : "false", h.count));
   out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified", "attrs", "name"));
 }
 
 void TablePrinter::entry(const EntryRecord& e) {
   std::string size = e.directory ? "" : format("%.0f", e.logicalDataLength);
-  std::string row = format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
-                           localDateTime(e.modificationDate).c_str(),
-                           attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
-  row += std::string(2 * static_cast<size_t>(e.depth), ' ') + e.name.value_or("(nil)");
-  if (e.listOk == false) row += "  (unreadable)";
-  out_.line(row + "\n");
+  line_ = format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
+                 localDateTime(e.modificationDate).c_str(),
+                 attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
+  line_.append(2 * static_cast<size_t>(e.depth), ' ');
+  line_ += e.name ? shownName(*e.name) : "(nil)";
+  if (recursive_ && e.directory) {
+    if (e.listOk == false) line_ += "  (unreadable)";
+    if (!e.listOk) line_ += "  (not entered)";
+  }
+  line_ += '\n';
+  out_.line(line_);
 }
 
 }  // namespace flzcli

@@ -58,6 +58,7 @@ void Host::unload() {
   if (!d.module) return;
   FreeLibrary(d.module);
   d.module = nullptr;
+  d.stringBytes.clear();
   // Objects still alive now outlive their class: their destructor cannot run.
   d.classes.clear();
   d.classOffsets.clear();

@@ -58,7 +58,7 @@ double EMU_CDECL getRBVersion() {
 void* EMU_CDECL buildString(const void* bytes, int32_t length) {
   return guarded(kREALBuildString, {word(bytes), static_cast<uint32_t>(length)}, static_cast<void*>(nullptr),
                  [&](State& d) -> void* {
-                   if (length < 0 || (length > 0 && !readable(bytes, static_cast<size_t>(length)))) {
+                   if (length < 0 || (length > 0 && !d.stringBytes.contains(bytes, static_cast<size_t>(length)))) {
                      d.contractFailure("REALBuildString of " + std::to_string(length) + " bytes at " +
                                        hex(word(bytes)));
                      return nullptr;

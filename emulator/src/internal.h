@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "emulator/host.h"
@@ -101,9 +102,33 @@ struct ServedFunction {
 };
 extern const ServedFunction kServed[kServedCount];
 
-// Records by their handle.
+// Records by their handle, made and dropped by the million.
 template <typename Record>
-using Records = std::map<const void*, std::unique_ptr<Record>>;
+using Records = std::unordered_map<const void*, std::unique_ptr<Record>>;
+
+// Reading plugin memory without faulting on a bad address.
+bool readable(const void* p, size_t bytes);
+bool writable(const void* p, size_t bytes);
+bool executable(const void* p);
+std::optional<std::string> readText(const void* p, size_t max = 4096);
+
+// The regions of plugin memory already found readable, so that the bytes of
+// every string need not be asked of the system again (a VirtualQuery costs
+// more than the rest of a string). A region the plugin gives back while it is
+// known stays trusted: a plugin that then points into it crashes the host
+// instead of being refused.
+class ReadableRegions {
+ public:
+  bool contains(const void* p, size_t bytes);  // asks the system on a miss
+  void clear() { regions_.clear(); }
+
+ private:
+  struct Region {
+    uintptr_t begin, end;
+  };
+  static constexpr size_t kKept = 16;
+  std::vector<Region> regions_;
+};
 
 // Alive or dead; null for a handle this host never made (or forgot).
 template <typename Record>
@@ -144,6 +169,7 @@ struct State {
   Records<StringRecord> strings;
   Records<ObjectRecord> objects;
   int nextSerial = 1;
+  ReadableRegions stringBytes;  // where REALBuildString's bytes were found
 
   // A new record takes the next serial and is kept by its handle.
   template <typename Record>
@@ -210,12 +236,6 @@ std::optional<Method> parseDeclaration(const std::string& declaration, const std
                                        std::string* why);
 std::optional<Type> typeFromName(const std::string& name, const std::string& className);
 const char* typeName(Type type);
-
-// Reading plugin memory without faulting on a bad address.
-bool readable(const void* p, size_t bytes);
-bool writable(const void* p, size_t bytes);
-bool executable(const void* p);
-std::optional<std::string> readText(const void* p, size_t max = 4096);
 
 // The handler of the host function of that name; null for any other name.
 void* hostFunction(const std::string& name);

@@ -39,6 +39,26 @@ bool accessible(const void* p, size_t bytes, DWORD access) {
 
 bool readable(const void* p, size_t bytes) { return accessible(p, bytes, kReadable); }
 
+bool ReadableRegions::contains(const void* p, size_t bytes) {
+  if (!p) return false;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
+  if (bytes > UINTPTR_MAX - begin) return false;
+  const uintptr_t end = begin + bytes;
+  for (const Region& r : regions_)
+    if (begin >= r.begin && end <= r.end) return true;
+  if (!readable(p, bytes)) return false;
+  // Only a region that holds the whole range is kept; the oldest one makes room.
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(p, &info, sizeof info) == sizeof info) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(info.BaseAddress);
+    if (end <= base + info.RegionSize) {
+      if (regions_.size() == kKept) regions_.erase(regions_.begin());
+      regions_.push_back(Region{base, base + info.RegionSize});
+    }
+  }
+  return true;
+}
+
 bool writable(const void* p, size_t bytes) { return accessible(p, bytes, kWritable); }
 
 bool executable(const void* p) {

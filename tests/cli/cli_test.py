@@ -4,12 +4,14 @@
 usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL FAULTY_DLL
 """
 import calendar
+import datetime
 import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import time
 
 CASE, WINE_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
@@ -22,9 +24,12 @@ LONG_NAME = "n" * 196 + ".txt"
 OLD_NAME = "old.txt"  # dated before 1904
 
 
-def flz(*args, plugin=DLL, env=None):
-    return subprocess.run([WINE_RUN, FLZ_HOST, "--plugin", plugin, *args],
-                          capture_output=True, timeout=500, env=env)
+def command(*args, plugin=DLL):
+    return [WINE_RUN, FLZ_HOST, "--plugin", plugin, *args]
+
+
+def flz(*args, plugin=DLL, env=None, timeout=500):
+    return subprocess.run(command(*args, plugin=plugin), capture_output=True, timeout=timeout, env=env)
 
 
 def faulty(fault, *args):
@@ -132,7 +137,7 @@ def case_recursive(root):
     # A name Wine lists but cannot open as a folder: its list is not OK.
     unreadable = os.path.join(root, "sub", "star*dir")
     os.makedirs(os.path.join(unreadable, "hidden inside"))
-    header, entries = listed(root, ("--recursive",))
+    header, entries = listed(root, ("--recursive",), status=1)
     want = {}
     for folder, dirs, names in os.walk(root):
         if folder.startswith(unreadable + os.sep):
@@ -155,9 +160,88 @@ def case_recursive(root):
                   f"{e['path']} after {parent['path']}")
 
     run = flz("--recursive", root)
-    check(run.returncode == 0, f"table: exit {run.returncode}")
-    marked = [r for r in run.stdout.decode("utf-8").splitlines() if r.endswith("(unreadable)")]
+    check(run.returncode == 1 and run.stderr.decode("utf-8") == f"./run list: cannot read {windows_path(unreadable)}\n",
+          f"table: exit {run.returncode}, {run.stderr}")
+    rows = run.stdout.decode("utf-8").splitlines()
+    marked = [r for r in rows if r.endswith("(unreadable)")]
     check(len(marked) == 1 and "star*dir" in marked[0], f"the unreadable folder marked: {marked}")
+    check([r for r in rows if r.endswith("(not entered)")] == [r for r in rows if r.endswith(" up  (not entered)")]
+          and any(r.endswith(" up  (not entered)") for r in rows), "the link marked as not entered")
+    # An audit not clean wins over a list not OK.
+    run = faulty("leak", "--recursive", "--audit", "--repeat", "3", root)
+    check(run.returncode == 3 and b"cannot read" in run.stderr, f"leaking and unreadable: exit {run.returncode}")
+
+
+def case_loop(root):
+    """A folder whose sub-folder's name leads back up to it: listed, not entered."""
+    folder = os.path.join(root, "F")
+    os.makedirs(os.path.join(folder, "..\\F", "below"))
+    start = time.monotonic()
+    for args in (("--json", "--recursive", "--audit"), ("--recursive",)):
+        run = flz(*args, folder, timeout=60)
+        check(run.returncode == 0 and not run.stderr, f"{args}: exit {run.returncode}, {run.stderr[:300]}")
+    check(time.monotonic() - start < 30, "the loop ends within seconds")
+    lines = lines_of(flz("--json", "--recursive", "--audit", folder))
+    check(lines[-1]["audit"]["contractFailures"] == 0 and lines[-1]["audit"]["objects"] == 0, f"{lines[-1]}")
+    for e in lines[1:-1]:
+        item = e["item"]
+        check(item is None or os.path.normpath(item[2:].replace("\\", "/")).startswith(folder),
+              f"{e['path']}: item {item} outside the folder")
+        check(e["depth"] == 0, f"{e['path']}: entered")
+
+
+def case_output(root):
+    """Piped into a reader that stops early: a quiet 0; a device that is always full: one line, 70."""
+    many = os.path.join(root, "many")
+    os.mkdir(many)
+    for k in range(3000):  # more than the pipe and the output buffer hold
+        open(os.path.join(many, f"file {k:05}.txt"), "wb").close()
+    for args in ((), ("--json",), ("--recursive", "--json")):
+        reader = subprocess.Popen(command(*args, many), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        first = reader.stdout.readline()
+        reader.stdout.close()
+        err = reader.stderr.read()
+        status = reader.wait(timeout=120)
+        check(first and status == 0 and not err, f"{args} | head -1: exit {status}, {err}")
+    with open("/dev/full", "wb") as full:
+        run = subprocess.run(command(many), stdout=full, stderr=subprocess.PIPE, timeout=120)
+    check(run.returncode == 70 and run.stderr == b"./run list: cannot write to standard output\n",
+          f"to /dev/full: exit {run.returncode}, {run.stderr}")
+
+
+def case_dates(root):
+    """Each date in the local time of its own day: summer and winter differ in New York."""
+    zone = "America/New_York"
+    os.environ["TZ"] = zone
+    time.tzset()
+    moments = {"summer.txt": calendar.timegm((2026, 7, 1, 12, 0, 0)),
+               "winter.txt": calendar.timegm((2026, 1, 15, 12, 0, 0)),
+               "old summer.txt": calendar.timegm((1995, 7, 1, 12, 0, 0))}
+    dated = os.path.join(root, "dated")
+    os.mkdir(dated)
+    for name, moment in moments.items():
+        path = os.path.join(dated, name)
+        open(path, "wb").close()
+        stamp(path, moment)
+    run = flz(dated, env=dict(os.environ, TZ=zone))
+    rows = run.stdout.decode("utf-8").splitlines()
+    for name, moment in moments.items():
+        want = datetime.datetime.fromtimestamp(moment).strftime("%Y-%m-%d %H:%M:%S")
+        row = next(r for r in rows if r.endswith("  " + name))
+        check(f"  {want}  " in row, f"{name}: {row}, want {want}")
+
+
+def case_parallel(root):
+    """Calls started together after a source changed: one builds, all list."""
+    source = os.path.dirname(os.path.dirname(os.path.abspath(WINE_RUN)))
+    os.utime(os.path.join(source, "bench", "main.cpp"))  # only the bench is built again
+    calls = [subprocess.Popen([os.path.join(source, "run"), "list", root], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) for _ in range(3)]
+    results = [(c.wait(timeout=500), c.stdout.read(), c.stderr.read()) for c in calls]
+    for status, out, err in results:
+        check(status == 0 and out.startswith(b"Folder: ") and b"plain.txt" in out, f"exit {status}: {err[-500:]}")
+    said = [err for _, _, err in results if b"./run list: building" in err]
+    check(len(said) == 1, f"one call built, and said so: {[e[:200] for _, _, e in results]}")
 
 
 def case_audit(root):
@@ -188,6 +272,20 @@ def case_table(root):
     run = flz("--recursive", root)
     check(run.returncode == 0, f"exit {run.returncode}")
     rows = run.stdout.decode("utf-8").splitlines()
+    # Names shown, not obeyed: each one row, with its controls and backslashes escaped.
+    odd = os.path.join(os.path.dirname(root), "odd")  # beside the fixture, which the rows above list
+    os.mkdir(odd)
+    shown = {"two\nlines": "two\\nlines", "\x1b[2Jclear": "\\x1b[2Jclear", "tab\there": "tab\\there",
+             "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f"}
+    for name in shown:
+        open(os.path.join(odd, name), "wb").close()
+    odd_run = flz(odd)
+    odd_rows = odd_run.stdout.decode("utf-8").splitlines()
+    check(odd_run.returncode == 0 and len(odd_rows) == 2 + len(shown), f"one row per name: {odd_rows}")
+    for name, want in shown.items():
+        check(any(r.endswith("  " + want) for r in odd_rows), f"{name!r} shown as {want}: {odd_rows}")
+    named = {e["name"] for e in lines_of(flz("--json", odd))[1:]}
+    check(named == set(shown), f"JSON keeps the names exact: {named}")
     column = rows[1].index("name")  # under the header line
     for folder, dirs, names in os.walk(root):
         depth = os.path.relpath(folder, root).count("/") + (folder != root)
@@ -214,8 +312,15 @@ def case_errors(root):
 
     for flag in ("-h", "--help"):
         run = flz(flag)
-        check(run.returncode == 0 and b"Usage: flz-host" in run.stdout and b"--data-offset" in run.stdout
+        check(run.returncode == 0 and b"Usage: ./run list" in run.stdout and b"--data-offset" in run.stdout
               and not run.stderr, f"{flag}: exit {run.returncode}")
+        for name in ["GetFolderItem", "RegisterPluginVersion", "PluginRegisterClass", "REALGetRBVersion",
+                     "REALBuildString", "REALSetStringEncoding", "REALConvertString", "REALGetFontEncoding",
+                     "REALUnlockString", "REALLockObject", "REALUnlockObject", "REALpathFromFolderItem",
+                     "FolderItemFromPath", "REALLoadGlobalMethod"]:
+            check(name.encode() in run.stdout, f"{flag} names {name}")
+        wide = [line for line in run.stdout.splitlines() if len(line) > 80]
+        check(not wide, f"{flag}: lines past 80 columns: {wide}")
 
     # Each a message naming the option and exit 64; none reaches the emulator.
     for bad, named in ((["--data-offset", "0xFFFFFFFF"], b"--data-offset"),
@@ -231,7 +336,7 @@ def case_errors(root):
                        (["--bogus"], b"--bogus"), ([root, root], root.encode())):
         run = flz(*bad, root)
         first = run.stderr.splitlines()[0] if run.stderr else b""
-        check(run.returncode == 64 and first.startswith(b"flz-host: ") and named in first and not run.stdout,
+        check(run.returncode == 64 and first.startswith(b"./run list: ") and named in first and not run.stdout,
               f"{bad}: exit {run.returncode}, {first}")
     run = flz("--data-offset", "65536", "--audit", root)
     check(run.returncode == 0, f"--data-offset 65536: exit {run.returncode} {run.stderr}")
@@ -239,8 +344,11 @@ def case_errors(root):
     # An access violation, or the illegal instruction of a build that traps on
     # the null pointer first.
     run = faulty("crash", root)
-    check(run.returncode == 70 and re.match(rb"flz-host: crashed: exception 0xC000(0005|001D) at ", run.stderr),
+    check(run.returncode == 70 and re.match(rb"./run list: crashed: exception 0xC000(0005|001D) at ", run.stderr),
           f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
+    run = faulty("overflow", root)
+    check(run.returncode == 70 and b"0xC00000FD" in run.stderr,
+          f"a stack overflow in the plugin: exit {run.returncode}, {run.stderr}")
 
     run = flz(os.path.join(root, "x" * 33000))
     check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")

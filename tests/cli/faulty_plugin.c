@@ -3,7 +3,8 @@
    plugin gives back an object's lock (once per list it closes):
    leak   leaks one small heap block, a leak that holds no host reference,
           which only the soak's heap measure can catch;
-   crash  writes through a null pointer. */
+   crash  writes through a null pointer;
+   overflow  recurses until the stack overflows. */
 #include <string.h>
 #include <windows.h>
 
@@ -15,7 +16,15 @@ static Resolver g_host;
 static Unlock g_unlock;
 static char g_fault[16];
 
+static int deeper(volatile int depth) {
+  volatile char frame[256];
+  frame[0] = (char)depth;
+  if (depth < 0) return 0;  /* never: the stack ends first */
+  return deeper(depth + 1) + frame[0];
+}
+
 static void __cdecl faultyUnlock(void* object) {
+  if (strcmp(g_fault, "overflow") == 0) (void)deeper(0);
   if (strcmp(g_fault, "leak") == 0) (void)HeapAlloc(GetProcessHeap(), 0, 16);
   if (strcmp(g_fault, "crash") == 0) *(volatile int*)NULL = 1;
   g_unlock(object);
