@@ -38,7 +38,8 @@ HostObject WideItem(HostString path, const wchar_t* name) {
   return item;
 }
 
-// The ANSI way: the folder's path as the host gives it, joined as bytes.
+// The ANSI way: the folder's path in the system encoding, the text the ANSI
+// scan read, joined as bytes to the name that scan recorded.
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
   if (folderBytes == 0) return nullptr;
@@ -56,6 +57,7 @@ HostObject ItemOf(const FileListData& list, int32_t index) {
   if (!entry || !list.folder || !host::CanReleaseStrings()) return nullptr;
   HostString path = host::REALpathFromFolderItem(list.folder);
   if (!path) return nullptr;
+  if (!entry->nameIsWide) path = host::FolderPathInSystemEncoding(path);
   HostObject item = entry->nameIsWide ? WideItem(path, WideNameOf(entry)) : AnsiItem(path, AnsiNameOf(entry));
   host::REALUnlockString(path);
   return item;
