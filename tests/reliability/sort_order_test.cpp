@@ -102,7 +102,7 @@ TEST_P(SortOrder, IsTheQuicksortsOwnWithAndWithoutMemoryForACopy) {
     if (!memory) run.control().failAt = run.control().allocations + 1;
     run.call(l, "SortByModificationDate");
     run.control().failAt = 0;
-    (void)failed;
+    EXPECT_EQ(run.control().failedAllocations, failed + (memory ? 0 : 1));
     EXPECT_TRUE(positionsOf(run, l) == expected) << "another order than the quicksort's";
     run.drop(l);
   }
