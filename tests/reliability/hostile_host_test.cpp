@@ -41,7 +41,7 @@ class Workload {
     if (f) {
       x.entry = f;
       if (e.names != Answer::Nil) x.name = testsupport::recordedName(*f, scan_);
-      if (e.items != Answer::Nil && itemFolder_) x.item = joined(*itemFolder_, nameOf(*f, scan_));
+      if (e.items != Answer::Nil && itemFolder_) x.item = testsupport::itemOf(*itemFolder_, nameOf(*f, scan_));
     }
     for (const PerIndexMethod& m : kPerIndexMethods) {
       SCOPED_TRACE(std::string(m.name) + "(" + std::to_string(i) + ")");
