@@ -1,7 +1,7 @@
 // flz-bench: how construction compares with enumerating the folder at all and
 // with a std::filesystem peer, how the date sort compares with std::sort, and
 // how many bytes a list holds per entry.
-//   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N] [--verbose]
+//   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N] [--verbose] [--sorts-only]
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "memory_probe.h"
 #include "plugin_runs.h"
 #include "report.h"
+#include "sort_orders.h"
 #include "walk_cost.h"
 
 namespace bench {
@@ -27,6 +28,8 @@ struct Options {
   int rounds = 0;  // 0: by size
   bool verbose = false;  // every round's figures too
   bool memoryProbe = false;
+  std::vector<int> sortSizes{1000, 10000, 100000, 1000000};
+  bool sortsOnly = false;  // only the sort of made-up entries
 };
 
 // A Unix path as Wine's Z: drive sees it, a Windows path unchanged; no trailing
@@ -48,6 +51,7 @@ bool Parse(int argc, wchar_t** argv, Options* o) {
     else if (a == L"--rounds" && more) o->rounds = std::max(1, _wtoi(argv[++k]));
     else if (a == L"--memory-probe") o->memoryProbe = true;
     else if (a == L"--verbose") o->verbose = true;
+    else if (a == L"--sorts-only") o->sortsOnly = true;
     else if (a == L"--sizes" && more) {
       o->sizes.clear();
       for (const wchar_t* p = argv[++k]; *p;) {
@@ -171,6 +175,7 @@ FixedCosts MeasureFixedCosts(PluginRuns& plugin, const std::wstring& empty) {
 }
 
 int Run(const Options& o) {
+  if (o.sortsOnly) return RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes) ? 0 : 1;
   std::printf("flz-bench: plugin %ls\n", o.plugin.c_str());
   PluginRuns plugin;
   std::string error;
@@ -220,7 +225,8 @@ int Run(const Options& o) {
   if (o.verbose) PrintRounds(results);
   PrintReport(results, fixed);
   PrintWalkCosts(walks);
-  return audit.empty() ? 0 : 1;
+  const bool sorts = RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes);
+  return audit.empty() && sorts ? 0 : 1;
 }
 
 }  // namespace
@@ -229,7 +235,7 @@ int Run(const Options& o) {
 int wmain(int argc, wchar_t** argv) {
   bench::Options o;
   if (!bench::Parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N] [--verbose]\n");
+    std::fprintf(stderr, "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]\n");
     return 64;
   }
   if (o.memoryProbe) return bench::RunMemoryProbe(o.plugin, o.folder);

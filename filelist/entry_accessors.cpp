@@ -2,6 +2,7 @@
 // the folder at an index of another list.
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 #include "../host/host_functions.h"
 #include "../platform/platform.h"
@@ -38,7 +39,8 @@ HostObject WideItem(HostString path, const wchar_t* name) {
   return item;
 }
 
-// The ANSI way: the folder's path as the host gives it, joined as bytes.
+// The ANSI way: the folder's path in the system encoding, the text the ANSI
+// scan read, joined as bytes to the name that scan recorded.
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
   if (folderBytes == 0) return nullptr;
@@ -49,13 +51,41 @@ HostObject AnsiItem(HostString path, const char* name) {
   return item;
 }
 
+// Whether a path of the folder and this name names this entry and nothing else:
+// path parsing splits at separators, reads wildcards, streams and control
+// characters, strips a trailing dot or space, climbs at "." and "..", and
+// turns a device name, with any extension, into the device.
+template <typename Char>
+bool NamesOnlyItself(const Char* name) {
+  size_t n = 0;
+  for (; name[n]; ++n) {
+    const uint32_t c = static_cast<std::make_unsigned_t<Char>>(name[n]);
+    if (c < 32 || (c < 128 && std::strchr("\\/:*?\"<>|", static_cast<int>(c)))) return false;
+  }
+  if (n == 0 || name[n - 1] == '.' || name[n - 1] == ' ') return false;
+  size_t base = 0;  // the part before the first dot, trailing spaces left out
+  while (base < n && name[base] != '.') ++base;
+  while (base > 0 && name[base - 1] == ' ') --base;
+  auto upper = [name](size_t k) { return name[k] >= 'a' && name[k] <= 'z' ? name[k] - 'a' + 'A' : name[k]; };
+  auto is = [&](const char* device) {
+    for (size_t k = 0; k < 3; ++k)
+      if (upper(k) != device[k]) return false;
+    return true;
+  };
+  if (base == 3) return !(is("CON") || is("PRN") || is("AUX") || is("NUL"));
+  if (base == 4 && name[3] >= '1' && name[3] <= '9') return !(is("COM") || is("LPT"));
+  return true;
+}
+
 // Without a path for the folder, or with an empty one, there is no path for the
 // entry either: a lone backslash and the name would name another file.
 HostObject ItemOf(const FileListData& list, int32_t index) {
   FileEntry* entry = EntryAt(list, index);
   if (!entry || !list.folder || !host::CanReleaseStrings()) return nullptr;
+  if (entry->nameIsWide ? !NamesOnlyItself(WideNameOf(entry)) : !NamesOnlyItself(AnsiNameOf(entry))) return nullptr;
   HostString path = host::REALpathFromFolderItem(list.folder);
   if (!path) return nullptr;
+  if (!entry->nameIsWide) path = host::FolderPathInSystemEncoding(path);
   HostObject item = entry->nameIsWide ? WideItem(path, WideNameOf(entry)) : AnsiItem(path, AnsiNameOf(entry));
   host::REALUnlockString(path);
   return item;

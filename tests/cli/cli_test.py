@@ -82,13 +82,22 @@ def seconds_1904(unix_ns):
     return float(ticks // 10**7 - SECONDS_1601_TO_1904)
 
 
+def names_itself(name):
+    """Whether a path ending in the name names that entry: no separator, wildcard,
+    stream or control character, no trailing dot or space, no device name."""
+    base = name.split(".")[0].rstrip(" ").upper()
+    device = base in ("CON", "PRN", "AUX", "NUL") or (len(base) == 4 and base[:3] in ("COM", "LPT")
+                                                       and base[3] in "123456789")
+    return not (any(c in '\\/:*?"<>|' or ord(c) < 32 for c in name) or name.endswith((".", " ")) or device)
+
+
 def expected_entry(root, relative):
     path = os.path.join(root, relative)
     st = os.stat(path)
     is_dir = os.path.isdir(path)
     size = 0.0 if is_dir else float(st.st_size)
     name = os.path.basename(relative)
-    return {"name": name, "displayName": name, "item": windows_path(path), "directory": is_dir,
+    return {"name": name, "displayName": name, "item": windows_path(path) if names_itself(name) else None, "directory": is_dir,
             "visible": not name.startswith("."), "physicalDataLength": size,
             "logicalDataLength": size, "physicalResourceLength": 0.0,
             "logicalResourceLength": 0.0,

@@ -184,7 +184,7 @@ TEST_P(PluginItemPath, ItemJoinsTheFolderAndTheNameWithOneBackslash) {
   if (!p.ansiScan) {
     EXPECT_EQ(names(l), (std::vector<std::wstring>{L"a.txt", L"sub", L"\u65E5\u672C.txt"}));
   }
-  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(itemPath(l, i), joined(base, *name(l, i)));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(itemPath(l, i), testsupport::itemOf(base, *name(l, i)));
 
   // Each call asks the host anew and hands over its own reference.
   Value first = at(l, "Item", 1), second = at(l, "Item", 1);

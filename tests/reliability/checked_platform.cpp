@@ -311,6 +311,8 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     data->cFileName[0] = 's';
     data->cFileName[1] = 0;
+    if (g_control.describeSynthetic)
+      g_control.describeSynthetic(g_control.syntheticContext, s->nexts - 1, std::is_same_v<Data, WIN32_FIND_DATAW>, data);
     return TRUE;
   }
   const BOOL more = next(search, data);

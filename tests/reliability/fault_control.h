@@ -78,6 +78,12 @@ struct FaultControl {
   // many are broken (also counted in brokenGuards).
   int32_t(__cdecl* checkLiveBlocks)() = nullptr;
 
+  // Non-null: each made-up entry's find data passes through it once the layer
+  // has filled it (index from 0 in each search; a WIN32_FIND_DATAW when wide,
+  // else a WIN32_FIND_DATAA), so that a test can choose its name and dates.
+  void(__cdecl* describeSynthetic)(void* context, int32_t index, bool wide, void* data) = nullptr;
+  void* syntheticContext = nullptr;
+
   int32_t faults() const { return brokenGuards + doubleFrees + unknownFrees + notZeroFilled + badSearchHandles; }
 };
 

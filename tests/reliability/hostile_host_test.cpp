@@ -41,7 +41,7 @@ class Workload {
     if (f) {
       x.entry = f;
       if (e.names != Answer::Nil) x.name = testsupport::recordedName(*f, scan_);
-      if (e.items != Answer::Nil && itemFolder_) x.item = joined(*itemFolder_, nameOf(*f, scan_));
+      if (e.items != Answer::Nil && itemFolder_) x.item = testsupport::itemOf(*itemFolder_, nameOf(*f, scan_));
     }
     for (const PerIndexMethod& m : kPerIndexMethods) {
       SCOPED_TRACE(std::string(m.name) + "(" + std::to_string(i) + ")");
@@ -323,6 +323,30 @@ TEST_P(HostileHostScan, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHande
   run.call(made, "Close");
   EXPECT_EQ(run.folderOf(made), nullptr);
   EXPECT_TRUE(run.finish());
+}
+
+// A host without REALUnlockObject, whose program wrote a folder item into a
+// list: a list from an index of it would get a reference it can never give
+// back, so it asks for no item and keeps none.
+TEST_P(HostileHostScan, WithoutUnlockingAListFromAnIndexTakesNoReference) {
+  CheckedRun run;
+  run.config().without("REALUnlockObject");
+  run.scanWith(GetParam());
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder_->path());
+  ASSERT_TRUE(run.ok(l));
+  const std::vector<std::wstring> names = run.names(l);
+  const int32_t sub = static_cast<int32_t>(std::find(names.begin(), names.end(), L"sub") - names.begin());
+  ASSERT_LT(sub, run.count(l));
+  run.host().setProperty(l, "Folder", Value::Item(run.folderItem(folder_->path())));
+  const int asked = run.host().callCount("GetFolderItem") + run.host().callCount("FolderItemFromPath");
+  HostObject made = run.construct({Value::Obj(l), Value::Int(sub)});
+  EXPECT_EQ(run.host().callCount("GetFolderItem") + run.host().callCount("FolderItemFromPath"), asked);
+  EXPECT_FALSE(run.ok(made));
+  EXPECT_EQ(run.count(made), 0);
+  EXPECT_EQ(run.folderOf(made), nullptr);
+  run.host().setProperty(l, "Folder", Value::Item(nullptr));
+  EXPECT_TRUE(run.finish());  // nothing referenced is left
 }
 
 // A host program that writes the list's fields between calls. Whatever Count

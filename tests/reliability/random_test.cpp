@@ -255,7 +255,7 @@ class Sequence {
                !env_.hasGetFolderItem) {
       return std::nullopt;
     }
-    return joined(*m.folder, nameOf(e->fs, e->scan));
+    return testsupport::itemOf(*m.folder, nameOf(e->fs, e->scan));
   }
 
   bool converts() const { return !env_.lacks("REALConvertString") && !conversionsFail_; }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cwctype>
 
 #include "test_support.h"
 
@@ -72,8 +73,23 @@ RecordedName recordedName(const FsEntry& e, Scan scan, bool converted) {
   return converted ? RecordedName{narrow(e.wide), emu::kUtf8} : RecordedName{utf16Bytes(e.wide), emu::kUtf16};
 }
 
+std::optional<std::wstring> itemOf(const std::wstring& folder, const std::wstring& name) {
+  if (name.empty() || name.back() == L'.' || name.back() == L' ') return std::nullopt;
+  for (wchar_t c : name)
+    if (c < 32 || std::wstring(L"\\/:*?\"<>|").find(c) != std::wstring::npos) return std::nullopt;
+  std::wstring base = name.substr(0, name.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (wchar_t& c : base) c = static_cast<wchar_t>(std::towupper(c));
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
+    if (base == device) return std::nullopt;
+  if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) && base[3] >= L'1' &&
+      base[3] <= L'9')
+    return std::nullopt;
+  return joined(folder, name);
+}
+
 Expected entryIn(const std::wstring& folder, const FsEntry& e, Scan scan) {
-  return {&e, recordedName(e, scan), joined(folder, nameOf(e, scan))};
+  return {&e, recordedName(e, scan), itemOf(folder, nameOf(e, scan))};
 }
 
 const PerIndexMethod kPerIndexMethods[19] = {

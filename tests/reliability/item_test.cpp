@@ -1,0 +1,181 @@
+// Folder items of entries, through the checking build: the path each scan
+// read the folder by, and names no path can name exactly.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "checked_run.h"
+
+namespace reliability {
+namespace {
+
+using testsupport::ScratchFolder;
+
+class ItemInFolder : public ::testing::TestWithParam<Scan> {};
+
+// The ANSI scan reads the folder by its path in the system encoding; its items
+// must be joined onto that same text, not onto the host's UTF-8 path.
+TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
+  const Scan scan = GetParam();
+  ScratchFolder scratch;
+  const std::wstring cafe = scratch.folder(L"Caf\u00E9");
+  scratch.file(L"Caf\u00E9\\a.txt", 2);
+  scratch.file(L"Caf\u00E9\\\u00E9t\u00E9.txt");
+  scratch.folder(L"Caf\u00E9\\\u00DCber");
+  scratch.file(L"Caf\u00E9\\\u00DCber\\x.txt", 7);
+  scratch.folder(L"Caf\u00E9\\sub");
+  scratch.file(L"Caf\u00E9\\sub\\y.txt");
+  const std::vector<FsEntry> truth = listFolder(cafe, scan);
+  ASSERT_EQ(truth.size(), 4u);
+
+  CheckedRun run;
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(cafe);
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const FsEntry& e = truth[static_cast<size_t>(i)];
+    SCOPED_TRACE(testsupport::narrow(nameOf(e, scan)));
+    run.expectAnswers(l, i, entryIn(cafe, e, scan));
+    if (!e.directory()) continue;
+    HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
+    const std::wstring subPath = joined(cafe, nameOf(e, scan));
+    const std::vector<FsEntry> inner = listFolder(subPath, scan);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_TRUE(run.ok(sub));
+    ASSERT_EQ(run.count(sub), 1);
+    EXPECT_EQ(run.folderPath(sub), subPath);
+    run.expectAnswers(sub, 0, entryIn(subPath, inner[0], scan));
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, ItemInFolder, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+
+// A made-up name beside what the folder's path joined with it would name
+// instead (relative to the listed folder; null: a device, a stream or a
+// pattern, nothing the fixture holds).
+struct Trap {
+  const wchar_t* name;
+  const wchar_t* sibling;
+};
+
+const Trap kTraps[] = {
+    {L"twin.", L"twin"},
+    {L"twin ", L"twin"},
+    {L"twin. .", L"twin"},
+    {L"twin\\inner.txt", L"twin\\inner.txt"},
+    {L"twin/inner.txt", L"twin\\inner.txt"},
+    {L"..\\victim.txt", L"..\\victim.txt"},
+    {L"...", L"."},  // "." and ".." themselves the scan leaves out
+    {L"a:b", L"a"},
+    {L"a*", L"a"},
+    {L"a?", L"a"},
+    {L"\"a\"", nullptr},
+    {L"<a", nullptr},
+    {L"a>", nullptr},
+    {L"a|b", nullptr},
+    {L"a\x01", nullptr},
+    {L"\ta", nullptr},
+    {L"a\x1f", nullptr},
+    {L"CON", nullptr},
+    {L"con", nullptr},
+    {L"nul.txt", nullptr},
+    {L"Aux.tar.gz", nullptr},
+    {L"prn .txt", nullptr},
+    {L"com1.log", nullptr},
+    {L"COM9", nullptr},
+    {L"lPt1", nullptr},
+    {L"LPT9.x", nullptr},
+};
+
+// Names that look alike but name their entry exactly.
+const wchar_t* const kPlain[] = {L"twin.x", L".twin", L"a b", L"com10", L"com0", L"con1", L"conx.txt",
+                                 L"lpt", L"nul_", L"aux-", L"\u00E9t\u00E9", L"~a"};
+
+struct MadeUpNames {
+  std::vector<std::wstring> names;
+  static void __cdecl describe(void* context, int32_t k, bool wide, void* data) {
+    const std::wstring& n = static_cast<const MadeUpNames*>(context)->names[static_cast<size_t>(k)];
+    if (wide) {
+      auto* d = static_cast<WIN32_FIND_DATAW*>(data);
+      d->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+      std::copy(n.begin(), n.end(), d->cFileName);
+      d->cFileName[n.size()] = 0;
+    } else {
+      auto* d = static_cast<WIN32_FIND_DATAA*>(data);
+      d->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+      for (size_t c = 0; c < n.size(); ++c) d->cFileName[c] = static_cast<char>(n[c]);
+      d->cFileName[n.size()] = 0;
+    }
+  }
+};
+
+class ItemOfName : public ::testing::TestWithParam<Scan> {};
+
+// Every entry keeps its name and answers; only a name that a path cannot name
+// exactly has no item, and a list from its index is that of an unusable index.
+TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
+  const Scan scan = GetParam();
+  ScratchFolder scratch;
+  scratch.file(L"victim.txt");
+  const std::wstring folder = scratch.folder(L"list");
+  scratch.folder(L"list\\twin");
+  scratch.file(L"list\\twin\\inner.txt");
+  scratch.file(L"list\\a", 1);
+  for (const Trap& t : kTraps)
+    if (t.sibling) {
+      EXPECT_NE(GetFileAttributesW(joined(folder, t.sibling).c_str()), INVALID_FILE_ATTRIBUTES)
+          << "the fixture lacks " << testsupport::narrow(t.sibling);
+    }
+  MadeUpNames made;
+  for (const Trap& t : kTraps) made.names.push_back(t.name);
+  for (const wchar_t* n : kPlain) made.names.push_back(n);
+  const int32_t traps = static_cast<int32_t>(std::size(kTraps));
+  const int32_t madeUp = static_cast<int32_t>(made.names.size());
+
+  CheckedRun run;
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  run.control().syntheticEntries = madeUp;
+  run.control().describeSynthetic = &MadeUpNames::describe;
+  run.control().syntheticContext = &made;
+  HostObject l = run.list(folder);
+  run.control().syntheticEntries = 0;
+  run.control().describeSynthetic = nullptr;
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), madeUp + 2);
+  for (int32_t i = 0; i < madeUp; ++i) {
+    const std::wstring& n = made.names[static_cast<size_t>(i)];
+    SCOPED_TRACE(testsupport::narrow(n));
+    EXPECT_EQ(run.name(l, i), n);
+    EXPECT_EQ(run.at(l, "Directory", i).i, 1);
+    EXPECT_EQ(run.at(l, "WinFileAttributes", i).i, FILE_ATTRIBUTE_DIRECTORY);
+    HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
+    if (i < traps) {
+      EXPECT_EQ(run.itemPath(l, i), std::nullopt);
+      EXPECT_FALSE(run.ok(sub));
+      EXPECT_EQ(run.count(sub), 0);
+      EXPECT_EQ(run.folderOf(sub), nullptr);
+    } else {
+      EXPECT_EQ(run.itemPath(l, i), joined(folder, n));
+      EXPECT_EQ(run.folderPath(sub), joined(folder, n));  // made up: no such folder to list
+      EXPECT_FALSE(run.ok(sub));
+    }
+    run.drop(sub);
+  }
+  // The real entries beside them answer as ever.
+  const std::vector<std::wstring> names = run.names(l);
+  const int32_t twin = static_cast<int32_t>(std::find(names.begin(), names.end(), L"twin") - names.begin());
+  ASSERT_LT(twin, run.count(l));
+  EXPECT_EQ(run.itemPath(l, twin), joined(folder, L"twin"));
+  HostObject sub = run.construct({Value::Obj(l), Value::Int(twin)});
+  EXPECT_EQ(run.names(sub), std::vector<std::wstring>{L"inner.txt"});
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, ItemOfName, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+
+}  // namespace
+}  // namespace reliability

@@ -1,0 +1,50 @@
+// Orders of dates for the sort tests and the bench: one that drives the date
+// sort's quicksort (middle pivot, strict comparisons) to its worst case, and a
+// copy of that quicksort to tell the order it gives, ties included.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// A rank (0 .. n-1, all distinct) for each position in the order the entries
+// are listed. Each partition then finds the largest date of its range in the
+// middle: the pivot goes to the end and the range shrinks by one.
+inline std::vector<int32_t> QuicksortKillerRanks(int32_t n) {
+  std::vector<int32_t> slot(static_cast<size_t>(n)), rank(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) slot[static_cast<size_t>(k)] = k;  // which position each slot holds
+  for (int32_t last = n - 1; last > 0; --last) {
+    const size_t middle = static_cast<size_t>(last / 2);
+    rank[static_cast<size_t>(slot[middle])] = last;
+    std::swap(slot[middle], slot[static_cast<size_t>(last)]);
+  }
+  if (n > 0) rank[static_cast<size_t>(slot[0])] = 0;
+  return rank;
+}
+
+// The order the list's quicksort gives: Hoare's partition around the middle
+// key, both comparisons strict, the two sides disjoint. `a` holds positions,
+// `key` their dates.
+template <typename Key>
+void ReferenceQuicksort(std::vector<int32_t>& a, const Key& key, int32_t first, int32_t last) {
+  while (first < last) {
+    const double pivot = key(a[static_cast<size_t>(first + (last - first) / 2)]);
+    int32_t i = first, j = last;
+    while (i <= j) {
+      while (key(a[static_cast<size_t>(i)]) < pivot) ++i;
+      while (key(a[static_cast<size_t>(j)]) > pivot) --j;
+      if (i <= j) std::swap(a[static_cast<size_t>(i++)], a[static_cast<size_t>(j--)]);
+    }
+    if (j - first < last - i) {
+      ReferenceQuicksort(a, key, first, j);
+      first = i;
+    } else {
+      ReferenceQuicksort(a, key, i, last);
+      last = j;
+    }
+  }
+}
+
+}  // namespace testsupport
