@@ -143,24 +143,28 @@ def case_json(root):
 
 def case_recursive(root):
     os.symlink("..", os.path.join(root, "sub", "up"))  # listed, never entered
-    # A name Wine lists but cannot open as a folder: its list is not OK.
-    unreadable = os.path.join(root, "sub", "star*dir")
+    # A name no path names exactly: listed, not entered.
+    os.makedirs(os.path.join(root, "sub", "star*dir", "hidden inside"))
+    # A folder the plugin cannot read (the faulty plugin gives no path for it).
+    unreadable = os.path.join(root, "sub", "locked")
     os.makedirs(os.path.join(unreadable, "hidden inside"))
-    header, entries = listed(root, ("--recursive",), status=1)
+    run = faulty("unreadable", "--json", "--recursive", root)
+    check(run.returncode == 1, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+    header, *entries = lines_of(run)
     want = {}
     for folder, dirs, names in os.walk(root):
-        if folder.startswith(unreadable + os.sep):
+        if folder.startswith((unreadable + os.sep, os.path.join(root, "sub", "star*dir") + os.sep)):
             continue
         for name in dirs + names:
             relative = os.path.relpath(os.path.join(folder, name), root)
             want[relative.replace("/", "\\")] = (relative, relative.count("/"))
-    del want["sub\\star*dir\\hidden inside"]
+    del want["sub\\star*dir\\hidden inside"], want["sub\\locked\\hidden inside"]
     check(sorted(e["path"] for e in entries) == sorted(want), "every readable entry of the tree, once")
     for k, e in enumerate(entries):
         relative, depth = want[e["path"]]
         check(e["depth"] == depth, f"{e['path']}: depth {e['depth']}")
         check_entry(root, e, relative)
-        listOk = {"sub\\up": None, "sub\\star*dir": False}.get(e["path"], True)
+        listOk = {"sub\\up": None, "sub\\star*dir": None, "sub\\locked": False}.get(e["path"], True)
         check(e.get("listOk", "absent") == (listOk if e["directory"] else "absent"),
               f"{e['path']}: listOk {e.get('listOk', 'absent')}")
         if depth:  # right below its directory's entry, or a sibling's subtree
@@ -168,16 +172,19 @@ def case_recursive(root):
             check(parent["directory"] and e["path"] == parent["path"] + "\\" + e["name"],
                   f"{e['path']} after {parent['path']}")
 
-    run = flz("--recursive", root)
+    run = faulty("unreadable", "--recursive", root)
     check(run.returncode == 1 and run.stderr.decode("utf-8") == f"./run list: cannot read {windows_path(unreadable)}\n",
           f"table: exit {run.returncode}, {run.stderr}")
     rows = run.stdout.decode("utf-8").splitlines()
     marked = [r for r in rows if r.endswith("(unreadable)")]
-    check(len(marked) == 1 and "star*dir" in marked[0], f"the unreadable folder marked: {marked}")
-    check([r for r in rows if r.endswith("(not entered)")] == [r for r in rows if r.endswith(" up  (not entered)")]
-          and any(r.endswith(" up  (not entered)") for r in rows), "the link marked as not entered")
+    check(len(marked) == 1 and "locked" in marked[0], f"the unreadable folder marked: {marked}")
+    entered = sorted(r.split()[-3] for r in rows if r.endswith("(not entered)"))
+    check(entered == ["star*dir", "up"], f"the link and the unnameable folder marked as not entered: {entered}")
+    # Nothing but the unreadable folder is an error.
+    run = flz("--recursive", root)
+    check(run.returncode == 0 and not run.stderr, f"without the fault: exit {run.returncode}, {run.stderr}")
     # An audit not clean wins over a list not OK.
-    run = faulty("leak", "--recursive", "--audit", "--repeat", "3", root)
+    run = faulty("leak,unreadable", "--recursive", "--audit", "--repeat", "3", root)
     check(run.returncode == 3 and b"cannot read" in run.stderr, f"leaking and unreadable: exit {run.returncode}")
 
 

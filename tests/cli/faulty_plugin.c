@@ -4,17 +4,31 @@
    leak   leaks one small heap block, a leak that holds no host reference,
           which only the soak's heap measure can catch;
    crash  writes through a null pointer;
-   overflow  recurses until the stack overflows. */
+   overflow  recurses until the stack overflows;
+   and, whenever the plugin asks for a folder's path:
+   unreadable  gives no path for a folder named "locked", so that its list
+          cannot be read. */
 #include <string.h>
 #include <windows.h>
 
 typedef void*(__cdecl* Resolver)(const char*);
 typedef void(__cdecl* PluginMain)(void*);
 typedef void(__cdecl* Unlock)(void*);
+typedef void*(__cdecl* PathOf)(void*);
+typedef void(__cdecl* UnlockString)(void*);
+
+/* The two words of a host string the plugin reads: text from buffer + 1. */
+typedef struct {
+  unsigned hostWord0;
+  const char* buffer;
+  unsigned hostWord2;
+  int length;
+} HostString;
 
 static Resolver g_host;
 static Unlock g_unlock;
-static char g_fault[16];
+static PathOf g_pathOf;
+static char g_fault[32]; /* one fault or several, comma-separated */
 
 static int deeper(volatile int depth) {
   volatile char frame[256];
@@ -24,14 +38,35 @@ static int deeper(volatile int depth) {
 }
 
 static void __cdecl faultyUnlock(void* object) {
-  if (strcmp(g_fault, "overflow") == 0) (void)deeper(0);
-  if (strcmp(g_fault, "leak") == 0) (void)HeapAlloc(GetProcessHeap(), 0, 16);
-  if (strcmp(g_fault, "crash") == 0) *(volatile int*)NULL = 1;
+  if (strstr(g_fault, "overflow")) (void)deeper(0);
+  if (strstr(g_fault, "leak")) (void)HeapAlloc(GetProcessHeap(), 0, 16);
+  if (strstr(g_fault, "crash")) *(volatile int*)NULL = 1;
   g_unlock(object);
+}
+
+static int namesLocked(const HostString* s) {
+  static const char kName[] = "\\locked";
+  const int n = (int)sizeof kName - 1;
+  int length = s->length;
+  if (length > 0 && s->buffer[length] == '\\') --length;
+  return length >= n && memcmp(s->buffer + 1 + length - n, kName, n) == 0;
+}
+
+static void* __cdecl faultyPathOf(void* item) {
+  HostString* path = (HostString*)g_pathOf(item);
+  if (path && strstr(g_fault, "unreadable") && namesLocked(path)) {
+    ((UnlockString)g_host("REALUnlockString"))(path);
+    return NULL;
+  }
+  return path;
 }
 
 static void* __cdecl resolve(const char* name) {
   void* f = g_host(name);
+  if (f && strcmp(name, "REALpathFromFolderItem") == 0) {
+    g_pathOf = (PathOf)f;
+    return (void*)faultyPathOf;
+  }
   if (f && strcmp(name, "REALUnlockObject") == 0) {
     g_unlock = (Unlock)f;
     return (void*)faultyUnlock;
