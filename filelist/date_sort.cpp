@@ -1,6 +1,7 @@
 // The date sorts: a quicksort of the entries by one of the two dates, run over
 // a copy of (date, entry) pairs so that no comparison chases a pointer.
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "../platform/platform.h"
@@ -17,10 +18,18 @@ struct Dated {
   FileEntry* entry;
 };
 
-// What the sort compares: the pairs' dates, or the entries' own field when
+// A date as whole seconds after the list's earliest one: the same order and
+// the same ties as the dates themselves, compared as one 32-bit word.
+struct Offset {
+  uint32_t seconds;
+  FileEntry* entry;
+};
+
+// What the sort compares: the pairs' keys, or the entries' own field when
 // there was no memory for the pairs.
 struct PairKey {
   double operator()(const Dated& d) const { return d.date; }
+  uint32_t operator()(const Offset& d) const { return d.seconds; }
 };
 struct FieldKey {
   DateField field;
@@ -55,7 +64,7 @@ void Quicksort(T* a, int32_t first, int32_t last, const Key& key, int32_t depth)
       HeapSort(a, first, last, key);
       return;
     }
-    const double pivot = key(a[first + (last - first) / 2]);
+    const auto pivot = key(a[first + (last - first) / 2]);
     int32_t i = first;
     int32_t j = last;
     while (i <= j) {
@@ -73,17 +82,80 @@ void Quicksort(T* a, int32_t first, int32_t last, const Key& key, int32_t depth)
   }
 }
 
-void SortEntriesByDate(EntryArray a, int32_t n, DateField key) {
-  const int32_t bound = DepthBound(n);
-  auto* pairs = static_cast<Dated*>(platform::AllocZeroed(static_cast<size_t>(n) * sizeof(Dated)));
-  if (!pairs) {
-    Quicksort(a, 0, n - 1, FieldKey{key}, bound);
-    return;
-  }
-  for (int32_t k = 0; k < n; ++k) pairs[k] = {a[k]->*key, a[k]};
+// The sort over a copy of pairs, written back to the array afterwards; false
+// when there is no memory for the copy.
+template <typename Pair, typename MakePair>
+bool SortPairs(EntryArray a, int32_t n, int32_t bound, MakePair make) {
+  auto* pairs = static_cast<Pair*>(platform::AllocZeroed(static_cast<size_t>(n) * sizeof(Pair)));
+  if (!pairs) return false;
+  for (int32_t k = 0; k < n; ++k) pairs[k] = make(a[k]);
   Quicksort(pairs, 0, n - 1, PairKey{}, bound);
   for (int32_t k = 0; k < n; ++k) a[k] = pairs[k].entry;
   platform::Free(pairs);
+  return true;
+}
+
+// Whether every date is a whole number of seconds within 2^32 - 1 of the
+// earliest, so that the 32-bit offsets keep the dates' order exactly.
+bool FitsOffsets(EntryArray a, int32_t n, DateField key, double* earliest) {
+  double low = a[0]->*key;
+  for (int32_t k = 1; k < n; ++k) low = std::min(low, a[k]->*key);
+  for (int32_t k = 0; k < n; ++k) {
+    const double offset = a[k]->*key - low;
+    if (!(offset <= double{UINT32_MAX}) || offset != static_cast<double>(static_cast<uint32_t>(offset))) return false;
+  }
+  *earliest = low;
+  return true;
+}
+
+// Distinct dates have one ascending order, whatever the algorithm: a radix
+// sort of the offsets finds it in four linear passes. Equal dates must end as
+// the quicksort leaves them, so false when two are equal; the result is in
+// *sorted (pairs or scratch).
+bool RadixSortDistinct(Offset* pairs, Offset* scratch, int32_t n, Offset** sorted) {
+  Offset* in = pairs;
+  Offset* out = scratch;
+  for (int shift = 0; shift < 32; shift += 8) {
+    int32_t starts[256] = {};
+    for (int32_t k = 0; k < n; ++k) ++starts[(in[k].seconds >> shift) & 0xFF];
+    if (starts[(in[0].seconds >> shift) & 0xFF] == n) continue;  // one byte for all: nothing to move
+    int32_t total = 0;
+    for (int32_t& start : starts) total += std::exchange(start, total);
+    for (int32_t k = 0; k < n; ++k) out[starts[(in[k].seconds >> shift) & 0xFF]++] = in[k];
+    std::swap(in, out);
+  }
+  *sorted = in;
+  for (int32_t k = 1; k < n; ++k)
+    if (in[k].seconds == in[k - 1].seconds) return false;
+  return true;
+}
+
+// Offsets in a block with room for a radix sort's scratch; false without memory for it.
+bool SortOffsets(EntryArray a, int32_t n, int32_t bound, DateField key, double earliest) {
+  auto* pairs = static_cast<Offset*>(platform::AllocZeroed(2 * static_cast<size_t>(n) * sizeof(Offset)));
+  if (!pairs) return false;
+  auto fill = [&] {
+    for (int32_t k = 0; k < n; ++k) pairs[k] = {static_cast<uint32_t>(a[k]->*key - earliest), a[k]};
+  };
+  fill();
+  Offset* sorted = pairs;
+  if (!RadixSortDistinct(pairs, pairs + n, n, &sorted)) {
+    fill();  // the array is still in the order the quicksort starts from
+    sorted = pairs;
+    Quicksort(pairs, 0, n - 1, PairKey{}, bound);
+  }
+  for (int32_t k = 0; k < n; ++k) a[k] = sorted[k].entry;
+  platform::Free(pairs);
+  return true;
+}
+
+void SortEntriesByDate(EntryArray a, int32_t n, DateField key) {
+  const int32_t bound = DepthBound(n);
+  double earliest = 0;
+  const bool sorted = FitsOffsets(a, n, key, &earliest)
+                          ? SortOffsets(a, n, bound, key, earliest)
+                          : SortPairs<Dated>(a, n, bound, [key](FileEntry* e) { return Dated{e->*key, e}; });
+  if (!sorted) Quicksort(a, 0, n - 1, FieldKey{key}, bound);
 }
 
 void SortList(void* self, DateField key) {

@@ -18,7 +18,7 @@ using testsupport::ScratchFolder;
 
 // Made-up entries "s<k>" dated kYear2000 + seconds[k].
 struct MadeUp {
-  std::vector<int32_t> seconds;
+  std::vector<int64_t> seconds;
 
   static void __cdecl describe(void* context, int32_t k, bool wide, void* data) {
     const auto& self = *static_cast<const MadeUp*>(context);
@@ -65,18 +65,20 @@ std::vector<int32_t> positionsOf(CheckedRun& run, HostObject l) {
 struct Order {
   const char* label;
   int32_t n;
-  int32_t (*seconds)(int32_t k, std::mt19937& random);
+  int64_t (*seconds)(int32_t k, std::mt19937& random);
 };
 
 const Order kOrders[] = {
-    {"distinct", 5000, [](int32_t k, std::mt19937&) { return (k * 7919) % 5000; }},
-    {"random", 5000, [](int32_t, std::mt19937& r) { return static_cast<int32_t>(r() % 100000); }},
-    {"fewDistinct", 5000, [](int32_t, std::mt19937& r) { return static_cast<int32_t>(r() % 7); }},
-    {"groupsOfEight", 4000, [](int32_t k, std::mt19937&) { return (k / 8 * 37) % 500; }},
-    {"groupsOfAThousand", 5000, [](int32_t k, std::mt19937&) { return 4 - k / 1000; }},
-    {"allEqual", 5000, [](int32_t, std::mt19937&) { return 0; }},
-    {"descending", 5000, [](int32_t k, std::mt19937&) { return 5000 - k; }},
-    {"sawtooth", 5000, [](int32_t k, std::mt19937&) { return k % 64; }},
+    {"distinct", 5000, [](int32_t k, std::mt19937&) { return int64_t{(k * 7919) % 5000}; }},
+    {"random", 5000, [](int32_t, std::mt19937& r) { return int64_t{r() % 100000}; }},
+    {"fewDistinct", 5000, [](int32_t, std::mt19937& r) { return int64_t{r() % 7}; }},
+    {"groupsOfEight", 4000, [](int32_t k, std::mt19937&) { return int64_t{(k / 8 * 37) % 500}; }},
+    {"groupsOfAThousand", 5000, [](int32_t k, std::mt19937&) { return int64_t{4 - k / 1000}; }},
+    {"allEqual", 5000, [](int32_t, std::mt19937&) { return int64_t{0}; }},
+    {"descending", 5000, [](int32_t k, std::mt19937&) { return int64_t{5000 - k}; }},
+    {"sawtooth", 5000, [](int32_t k, std::mt19937&) { return int64_t{k % 64}; }},
+    // Dates further apart than 2^32 seconds, some of them equal.
+    {"centuries", 5000, [](int32_t, std::mt19937& r) { return int64_t{r() % 100000} * 100000; }},
 };
 
 class SortOrder : public ::testing::TestWithParam<std::tuple<Order, Scan>> {};
@@ -131,8 +133,8 @@ DWORD WINAPI sortOnThread(void* p) {
 
 TEST(SortBound, AnOrderCraftedAgainstTheQuicksortSortsOnASmallStack) {
   constexpr int32_t kEntries = 100000;
-  const std::vector<int32_t> ranks = testsupport::QuicksortKillerRanks(kEntries);
-  MadeUp made{ranks};
+  const std::vector<int32_t> ranks = testsupport::WithATie(testsupport::QuicksortKillerRanks(kEntries));
+  MadeUp made{{ranks.begin(), ranks.end()}};
   ScratchFolder empty;
   CheckedRun run;
   ASSERT_TRUE(run.start());
@@ -150,7 +152,8 @@ TEST(SortBound, AnOrderCraftedAgainstTheQuicksortSortsOnASmallStack) {
     EXPECT_EQ(code, 0u);
     const std::vector<int32_t> positions = positionsOf(run, l);
     for (int32_t i = 0; i < kEntries; ++i)
-      ASSERT_EQ(ranks[static_cast<size_t>(positions[static_cast<size_t>(i)])], i) << "index " << i;
+      ASSERT_EQ(ranks[static_cast<size_t>(positions[static_cast<size_t>(i)])], i == 1 ? 0 : i)
+          << "index " << i;
   }
   EXPECT_TRUE(run.finish());
 }

@@ -24,6 +24,14 @@ inline std::vector<int32_t> QuicksortKillerRanks(int32_t n) {
   return rank;
 }
 
+// The same ranks with the lowest two made equal: a tie, so that the sort cannot
+// take its way for distinct dates and runs the quicksort on them.
+inline std::vector<int32_t> WithATie(std::vector<int32_t> ranks) {
+  for (int32_t& r : ranks)
+    if (r == 1) r = 0;
+  return ranks;
+}
+
 // The order the list's quicksort gives: Hoare's partition around the middle
 // key, both comparisons strict, the two sides disjoint. `a` holds positions,
 // `key` their dates.
