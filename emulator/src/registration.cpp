@@ -150,12 +150,9 @@ bool State::registerClass(const void* definition) {
     std::string why;
     std::optional<Method> m = parseDeclaration(*declaration, *name, &why);
     if (!m) return refuse(where + ": " + why);
-    for (const Method& other : info.methods) {
-      bool same = sameName(other.name, m->name) && other.parameters.size() == m->parameters.size();
-      for (size_t k = 0; same && k < m->parameters.size(); ++k)
-        same = other.parameters[k].type == m->parameters[k].type;
-      if (same) return refuse(where + ": declared twice: " + *declaration);
-    }
+    std::vector<Type> types;
+    for (const Parameter& p : m->parameters) types.push_back(p.type);
+    if (findMethod(info, m->name, types)) return refuse(where + ": declared twice: " + *declaration);
     m->function = address(row[kFunctionWord]);
     m->secondRoutine = address(row[kSecondRoutineWord]);
     m->flags = row[kMethodFlagsWord];

@@ -193,7 +193,7 @@ TEST(LoadingErrors, MissingDllOrEntryPointIsReported) {
   EXPECT_FALSE(h.load("Z:\\no\\such\\plugin.dll"));
   EXPECT_NE(h.error().find("cannot load"), std::string::npos) << h.error();
   // Exports only a decorated name, so the plain one is not found.
-  EXPECT_FALSE(h.load(testsupport::windowsPath(FLZ_DLL_flz_bad_decorated)));
+  EXPECT_FALSE(h.load(emu::windowsPath(FLZ_DLL_flz_bad_decorated)));
   EXPECT_NE(h.error().find("has no REALPluginMain"), std::string::npos) << h.error();
   EXPECT_TRUE(h.lookups().empty());
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/support.h"
+
 namespace emu {
 
 // Text-encoding codes of the host.
@@ -240,7 +242,5 @@ class Host {
 // an unrepresentable character becomes '?'. nullopt for an unknown code.
 std::optional<std::wstring> decode(const std::string& bytes, uint32_t encoding);
 std::optional<std::string> encode(const std::wstring& text, uint32_t encoding);
-std::string toUtf8(const std::wstring& text);
-std::wstring fromUtf8(const std::string& text);
 
 }  // namespace emu
