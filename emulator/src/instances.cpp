@@ -7,8 +7,6 @@ namespace emu {
 
 namespace {
 
-uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
 // Constructors are the methods named as the class, and no other method is.
 const Method* constructorFor(const ClassInfo& info, const std::vector<Value>& args) {
   return findMethod(info, info.name, args);
@@ -162,9 +160,9 @@ void Host::setProperty(HostObject object, const std::string& name, Value v) {
         // The field holds a reference of its own, as a locked handle would.
         void* old = nullptr;
         std::memcpy(&old, field, 4);
-        d.retain(v.p, "host");
+        d.retain(v.p, Caller::Host);
         std::memcpy(field, &v.p, 4);
-        d.release(old, "host");
+        d.release(old, Caller::Host);
         break;
       }
     }

@@ -42,8 +42,6 @@ constexpr uint32_t kRecordVersion = 9;
 constexpr uint32_t kMaxDataSize = 1u << 20;
 constexpr uint32_t kMaxRows = 1024;
 
-void* address(uint32_t word) { return reinterpret_cast<void*>(static_cast<uintptr_t>(word)); }
-
 uint32_t fieldSize(Type type) { return type == Type::Boolean ? 1 : type == Type::Double ? 8 : 4; }
 
 bool isRoutine(uint32_t word) { return word == 0 || executable(address(word)); }
@@ -128,10 +126,8 @@ bool State::registerClass(const void* definition) {
     info.properties.push_back(p);
   }
 
-  // The host's version decides the row layout it reads, whatever the plugin wrote.
-  auto known = config.knownFrom.find("REALGetRBVersion");
-  bool reportsVersion = config.version && (known == config.knownFrom.end() || known->second != 0);
-  info.legacyRows = !reportsVersion || *config.version < 5.9;
+  // The version the plugin was told decides the row layout read, whatever the plugin wrote.
+  info.legacyRows = !versionAnswered || *versionAnswered < kFirstVersionWithMethodFlags;
   size_t rowBytes = (info.legacyRows ? kLegacyMethodWords : kMethodWords) * sizeof(uint32_t);
 
   uint32_t methodCount = w[kMethodCountWord];
