@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "emulator/host.h"
 
@@ -38,8 +39,8 @@ int64_t busyBytes(HANDLE heap) {
 int64_t heapBytesInUse() {
   // On the stack: a vector here would be part of what it measures.
   HANDLE heaps[256];
-  DWORD count = GetProcessHeaps(256, heaps);
-  if (count > 256) count = 256;
+  DWORD count = GetProcessHeaps(std::size(heaps), heaps);
+  if (count > std::size(heaps)) count = std::size(heaps);
   int64_t bytes = 0;
   for (DWORD k = 0; k < count; ++k) bytes += busyBytes(heaps[k]);
   return bytes;
