@@ -4,13 +4,13 @@
 # counts are merged per source line, since they are built from the same sources.
 # Extra arguments go to ctest (e.g. -R Campaign).
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+root=$flz_root
 build="$root/build/coverage"
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+export WINEPREFIX="${WINEPREFIX:-$flz_wineprefix}"
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" -DFLZ_COVERAGE=ON >&2
+  flz_configure "$build" -DFLZ_COVERAGE=ON >&2
 fi
 cmake --build "$build" >&2
 

@@ -5,15 +5,15 @@
 # entries come in a fixed order, with fixed permissions and the commit's date.
 # Prints "<sha256>  <archive>" on stdout; everything else goes to stderr.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+root=$flz_root
 build="$root/build/dist"
 out="$root/dist"
 fail() { echo "./run dist: $*" >&2; exit 70; }
 
 rm -rf "$build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
-  -DCMAKE_SHARED_LINKER_FLAGS=-s >&2 || fail "cmake could not configure $build"
+flz_configure "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SHARED_LINKER_FLAGS=-s >&2 ||
+  fail "cmake could not configure $build"
 cmake --build "$build" --target FileListZEK >&2 || fail "the build failed (its log is above)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

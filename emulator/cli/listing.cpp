@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cctype>
 #include <cwchar>
 #include <stdexcept>
 
@@ -61,28 +60,6 @@ const char* sortMethod(Sort sort) {
     case Sort::None: break;
   }
   return nullptr;
-}
-
-// Names in the host's language are case-insensitive.
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k) {
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool hasMethod(const emu::ClassInfo& info, const std::string& name,
-               const std::vector<Type>& parameters) {
-  for (const emu::Method& m : info.methods) {
-    if (!sameName(m.name, name) || m.parameters.size() != parameters.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < parameters.size(); ++k) same = same && m.parameters[k].type == parameters[k];
-    if (same) return true;
-  }
-  return false;
 }
 
 // A folder's path in one form for every way of writing it (".." resolved,
@@ -223,8 +200,8 @@ class Walker {
 
 std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOptions& options) {
   std::vector<std::string> missing;
-  auto need = [&](const std::string& name, const std::vector<Type>& parameters, const char* shown) {
-    if (!hasMethod(info, name, parameters)) missing.push_back(shown ? shown : name);
+  auto need = [&](const char* name, const std::vector<Type>& parameters, const char* shown) {
+    if (!emu::findMethod(info, name, parameters)) missing.push_back(shown ? shown : name);
   };
   const std::vector<Type> index{Type::Integer};
   for (const auto& a : kFlags) need(a.method, index, nullptr);
@@ -241,7 +218,7 @@ std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOp
   if (const char* sort = sortMethod(options.sort)) need(sort, {}, nullptr);
   for (const char* property : {"Folder", "Count", "OK"}) {
     bool found = false;
-    for (const emu::Property& p : info.properties) found = found || sameName(p.name, property);
+    for (const emu::Property& p : info.properties) found = found || emu::sameName(p.name, property);
     if (!found) missing.push_back(std::string("the property ") + property);
   }
   return missing;

@@ -83,11 +83,8 @@ int run(const Options& options, ULONGLONG startMs) {
   });
 
   emu::Audit audit = host.audit();
-  if (audit.hostFailures) {
-    for (const std::string& line : audit.lines)
-      if (line.compare(0, 6, "host: ") == 0) throw std::runtime_error(line.substr(6));
-    throw std::runtime_error("the emulator failed while serving the plugin");
-  }
+  if (audit.hostFailures)
+    throw std::runtime_error(audit.firstHostFailure.value_or("the emulator failed while serving the plugin"));
   int status = kExitDone;
   if (options.audit) {
     writeOut(auditLine(audit, options.repeatGiven, soaked.heapGrowthBytes));

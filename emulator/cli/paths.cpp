@@ -2,15 +2,14 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <vector>
+
+#include "emulator/support.h"
 
 namespace flzcli {
 
 std::wstring absoluteWindowsPath(const std::wstring& given) {
-  std::wstring path = given;
-  if (!path.empty() && path[0] == L'/' && (path.size() < 2 || path[1] != L'/')) path = L"Z:" + path;
-  std::replace(path.begin(), path.end(), L'/', L'\\');
+  const std::wstring path = emu::windowsPath(given);
   DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return path;  // left for the host to reject
   std::vector<wchar_t> full(size);

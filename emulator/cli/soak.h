@@ -1,6 +1,7 @@
-// Rounds of the same work, with what the process's heaps hold measured after
-// each from the second on: a leak shows as growth with the rounds, while what
-// the first rounds set up once (caches, buffers, the emulator's tables) does not.
+// Rounds of the same work, with what the process's heaps hold
+// (emu::heapBytesInUse) measured after each from the second on: a leak shows
+// as growth with the rounds, while what the first rounds set up once (caches,
+// buffers, the emulator's tables) does not.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,5 @@ struct SoakResult {
 
 // Runs round(last) `rounds` times, last true for the final one.
 SoakResult soak(int rounds, const std::function<void(bool last)>& round);
-
-// Bytes in the busy blocks of every heap of this process (the C runtime's, the
-// process heap that GlobalAlloc draws on, ...): exact, where the commit charge
-// moves by whole pages and regions.
-int64_t heapBytesInUse();
 
 }  // namespace flzcli

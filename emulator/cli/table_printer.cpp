@@ -6,15 +6,12 @@
 #include <map>
 #include <optional>
 
+#include "emulator/support.h"
 #include "printers.h"
 
 namespace flzcli {
 
 namespace {
-
-// 1601-01-01 to 1904-01-01: 303 years with 73 leap days.
-constexpr long double kSeconds1601To1904 = 9561628800.0L;
-constexpr long double kTicksPerSecond = 1e7L;
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* pattern, ...) {
@@ -45,7 +42,8 @@ const TIME_ZONE_INFORMATION* zoneOfYear(WORD year) {
 }
 
 std::string localDateTime(double seconds1904) {
-  long double ticks = (static_cast<long double>(seconds1904) + kSeconds1601To1904) * kTicksPerSecond;
+  // The inverse of emu::seconds1904, in long double: any double may come.
+  long double ticks = (static_cast<long double>(seconds1904) + emu::kSeconds1601To1904) * emu::kTicksPerSecond;
   // Before 1601 or past what FILETIME holds (a date the plugin got wrong, say):
   // the number itself is the honest answer.
   if (std::isfinite(seconds1904) && ticks >= 0 && ticks < 9.2e18L) {

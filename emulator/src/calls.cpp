@@ -39,7 +39,7 @@ bool packArguments(const std::vector<Value>& args, Words* words) {
       case Type::String:
       case Type::FolderItem:
       case Type::MemoryBlock:
-      case Type::Object: room = words->push(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.p))); break;
+      case Type::Object: room = words->push(word(v.p)); break;
       case Type::Void: return false;
     }
     if (!room) return false;

@@ -42,6 +42,7 @@ bool Host::load(const std::string& dllPath) {
   }
   d.module = module;
   d.registrationError.clear();
+  d.versionAnswered.reset();
   d.loading = true;
   main(reinterpret_cast<void*>(&emuResolver));
   d.loading = false;

@@ -11,8 +11,6 @@ namespace {
 
 State* g_active = nullptr;
 
-uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
 // A failure of the emulator's own (memory, say) is the host's, not the plugin's.
 template <typename R, typename Body>
 R guarded(Served fn, std::initializer_list<uint32_t> args, R empty, Body body) {
@@ -52,7 +50,10 @@ void EMU_CDECL pluginRegisterClass(void* definition) {
 }
 
 double EMU_CDECL getRBVersion() {
-  return guarded(kREALGetRBVersion, {}, 0.0, [&](State& d) { return d.config.version.value_or(0.0); });
+  return guarded(kREALGetRBVersion, {}, 0.0, [&](State& d) {
+    d.versionAnswered = d.config.version.value_or(0.0);
+    return *d.versionAnswered;
+  });
 }
 
 void* EMU_CDECL buildString(const void* bytes, int32_t length) {
@@ -112,7 +113,7 @@ uint32_t EMU_CDECL getFontEncoding(const char* fontName) {
 void EMU_CDECL unlockString(void* str) {
   guarded(kREALUnlockString, {word(str)}, 0, [&](State& d) {
     if (str) ++d.unlocks;
-    d.release(str, "REALUnlockString");
+    d.release(str, Caller::REALUnlockString);
     return 0;
   });
 }
@@ -120,7 +121,7 @@ void EMU_CDECL unlockString(void* str) {
 void EMU_CDECL lockObject(void* object) {
   guarded(kREALLockObject, {word(object)}, 0, [&](State& d) {
     if (object) ++d.locks;
-    d.retain(object, "REALLockObject");
+    d.retain(object, Caller::REALLockObject);
     return 0;
   });
 }
@@ -128,7 +129,7 @@ void EMU_CDECL lockObject(void* object) {
 void EMU_CDECL unlockObject(void* object) {
   guarded(kREALUnlockObject, {word(object)}, 0, [&](State& d) {
     if (object) ++d.unlocks;
-    d.release(object, "REALUnlockObject");
+    d.release(object, Caller::REALUnlockObject);
     return 0;
   });
 }

@@ -7,21 +7,14 @@ namespace emu {
 
 namespace {
 
-uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
-bool matches(const std::vector<Parameter>& parameters, const std::vector<Value>& args) {
-  if (parameters.size() != args.size()) return false;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (parameters[i].type != args[i].type) return false;
-  return true;
+// Constructors are the methods named as the class, and no other method is.
+const Method* constructorFor(const ClassInfo& info, const std::vector<Value>& args) {
+  return findMethod(info, info.name, args);
 }
 
-const Method* findMethod(const ClassInfo& info, std::string_view name, bool constructor,
-                         const std::vector<Value>& args) {
-  for (const Method& m : info.methods)
-    if (m.constructor == constructor && (constructor || sameName(m.name, name)) && matches(m.parameters, args))
-      return &m;
-  return nullptr;
+const Method* nonConstructor(const ClassInfo& info, std::string_view name, const std::vector<Value>& args) {
+  const Method* m = findMethod(info, name, args);
+  return m && !m->constructor ? m : nullptr;
 }
 
 }  // namespace
@@ -32,7 +25,7 @@ HostObject Host::construct(const std::string& className, const std::vector<Value
   for (size_t i = 0; i < d.classes.size(); ++i)
     if (sameName(d.classes[i].name, className)) index = static_cast<int>(i);
   if (index < 0) return nullptr;
-  const Method* constructor = findMethod(d.classes[static_cast<size_t>(index)], className, true, args);
+  const Method* constructor = constructorFor(d.classes[static_cast<size_t>(index)], args);
   Words words{0};  // the object's handle goes first
   if ((!constructor && !args.empty()) || !packArguments(args, &words)) return nullptr;
 
@@ -54,7 +47,7 @@ std::optional<Value> Host::call(HostObject object, std::string_view method, cons
   ObjectRecord* o = d.liveObject(object);
   const ClassInfo* info = o ? d.classOf(*o) : nullptr;
   if (!info) return std::nullopt;
-  const Method* m = findMethod(*info, method, false, args);
+  const Method* m = nonConstructor(*info, method, args);
   Words words{word(object)};
   if (!m || !packArguments(args, &words)) return std::nullopt;
 
@@ -167,9 +160,9 @@ void Host::setProperty(HostObject object, const std::string& name, Value v) {
         // The field holds a reference of its own, as a locked handle would.
         void* old = nullptr;
         std::memcpy(&old, field, 4);
-        d.retain(v.p, "host");
+        d.retain(v.p, Caller::Host);
         std::memcpy(field, &v.p, 4);
-        d.release(old, "host");
+        d.release(old, Caller::Host);
         break;
       }
     }

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -63,6 +62,8 @@ constexpr uint32_t kGuardBytes = 8;
 constexpr char kStringMarker = '\x7F';
 // The host's global method that turns a path into a folder item, as it is asked for.
 constexpr char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode as integer) as folderitem";
+// From this host version on, method rows carry flags: 16 bytes, not 12.
+constexpr double kFirstVersionWithMethodFlags = 5.9;
 // A property's read or write routine with this value leaves the access to the host.
 constexpr uint32_t kHostAccess = 0xFFFFFFFF;
 
@@ -101,6 +102,11 @@ struct ServedFunction {
   void* handler;
 };
 extern const ServedFunction kServed[kServedCount];
+
+// Who takes or gives back a reference: the emulator's own API, which may hold
+// any handle, or the host function the plugin called, held to its kind.
+enum class Caller { Host, REALLockObject, REALUnlockObject, REALUnlockString };
+const char* nameOf(Caller who);
 
 // Records by their handle, made and dropped by the million.
 template <typename Record>
@@ -163,6 +169,9 @@ struct State {
   int classGeneration = 1;               // bumped when classes are forgotten
   std::string registrationError;         // first refusal during REALPluginMain
   bool loading = false;                  // inside REALPluginMain
+  // What REALGetRBVersion answered in this start-up; nullopt: the plugin was
+  // never answered one. It decides the method rows the host reads.
+  std::optional<double> versionAnswered;
 
   // Records, by handle, live as long as the Host so that a late release can
   // be recognised; without keepHistory a record goes when its last reference does.
@@ -186,6 +195,7 @@ struct State {
   size_t faultsNotKept = 0;
   int contractFailures = 0;
   int hostFailures = 0;
+  std::optional<std::string> firstHostFailure;
   std::optional<ClassTexts> heldTo;  // the contract of the class registered, if it has one
 
   // strings.cpp
@@ -198,8 +208,8 @@ struct State {
   ObjectRecord* newInstance(int classIndex);
   ObjectRecord* liveObject(const void* handle) { return liveRecord(objects, handle); }
   ObjectRecord* anyObject(const void* handle) { return anyRecord(objects, handle); }
-  void retain(void* handle, const char* who);
-  void release(void* handle, const char* who);
+  void retain(void* handle, Caller who);
+  void release(void* handle, Caller who);
   void destroy(ObjectRecord& object);
   void forgetIfDead(const void* handle);
   // `after` names what ran, and is asked for only when the guards changed.
@@ -266,19 +276,15 @@ struct Words {
 bool packArguments(const std::vector<Value>& args, Words* words);
 Raw invoke(void* routine, Type result, const Words& words);
 
+// A pointer as the 32-bit word the plugin sees, and back.
+inline uint32_t word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline void* address(uint32_t word) { return reinterpret_cast<void*>(static_cast<uintptr_t>(word)); }
+
 inline std::string hex(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(v));
   return buf;
 }
 
-// Names in the host's language are case-insensitive.
-inline bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 }  // namespace emu

@@ -1,6 +1,6 @@
 // Folder items, class objects and the reference counts of every handle.
 #include <algorithm>
-#include <cstring>
+#include <algorithm>
 
 #include "internal.h"
 
@@ -58,7 +58,9 @@ void State::doubleRelease(const std::string& what) {
 void State::hostFailure(const char* function, const char* what) noexcept {
   ++hostFailures;
   try {
-    noteFault(std::string("host: ") + function + " failed inside the emulator: " + what);
+    std::string failure = std::string(function) + " failed inside the emulator: " + what;
+    if (!firstHostFailure) firstHostFailure = failure;
+    noteFault("host: " + failure);
   } catch (...) {
     ++faultsNotKept;  // no memory left even for the line
   }
@@ -71,15 +73,24 @@ std::string State::describeHandle(const void* handle) {
     if (o->kind == ObjectKind::FolderItem) return "folder item #" + std::to_string(o->serial) + " " + toUtf8(o->path);
     return "object #" + std::to_string(o->serial) + " " + o->className;
   }
-  return "unknown handle " + hex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+  return "unknown handle " + hex(word(handle));
 }
 
-// who: the host function the plugin called, or "host" for the emulator's own API.
-void State::retain(void* handle, const char* who) {
+const char* nameOf(Caller who) {
+  switch (who) {
+    case Caller::Host: return "host";
+    case Caller::REALLockObject: return "REALLockObject";
+    case Caller::REALUnlockObject: return "REALUnlockObject";
+    case Caller::REALUnlockString: return "REALUnlockString";
+  }
+  return "?";
+}
+
+void State::retain(void* handle, Caller who) {
   if (!handle) return;
-  bool fromPlugin = std::strcmp(who, "host") != 0;
+  const bool fromPlugin = who != Caller::Host;
   if (StringRecord* s = liveString(handle)) {
-    if (fromPlugin) return contractFailure(std::string(who) + " of " + describeHandle(handle));
+    if (fromPlugin) return contractFailure(std::string(nameOf(who)) + " of " + describeHandle(handle));
     s->words[kStringRefsWord] = static_cast<uint32_t>(++s->refs);
     return;
   }
@@ -87,26 +98,26 @@ void State::retain(void* handle, const char* who) {
     ++o->refs;
     return;
   }
-  contractFailure(std::string(who) + " of a handle no longer held: " + describeHandle(handle));
+  contractFailure(std::string(nameOf(who)) + " of a handle no longer held: " + describeHandle(handle));
 }
 
-void State::release(void* handle, const char* who) {
+void State::release(void* handle, Caller who) {
   if (!handle) return;
-  bool fromPlugin = std::strcmp(who, "host") != 0;
-  bool wantsString = std::strcmp(who, "REALUnlockString") == 0;
+  const bool fromPlugin = who != Caller::Host;
+  const bool wantsString = who == Caller::REALUnlockString;
   if (StringRecord* s = liveString(handle)) {
-    if (fromPlugin && !wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
+    if (fromPlugin && !wantsString) return contractFailure(std::string(nameOf(who)) + " of " + describeHandle(handle));
     s->words[kStringRefsWord] = static_cast<uint32_t>(--s->refs);
     forgetIfDead(handle);
     return;
   }
   if (ObjectRecord* o = liveObject(handle)) {
-    if (fromPlugin && wantsString) return contractFailure(std::string(who) + " of " + describeHandle(handle));
+    if (fromPlugin && wantsString) return contractFailure(std::string(nameOf(who)) + " of " + describeHandle(handle));
     if (--o->refs == 0) destroy(*o);
     forgetIfDead(handle);
     return;
   }
-  doubleRelease(std::string(who) + " of " + describeHandle(handle));
+  doubleRelease(std::string(nameOf(who)) + " of " + describeHandle(handle));
 }
 
 void State::destroy(ObjectRecord& object) {
@@ -118,7 +129,7 @@ void State::destroy(ObjectRecord& object) {
     return;
   }
   checkGuards(object, "before its destructor");
-  invoke(object.destructor, Type::Void, {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object.handle()))});
+  invoke(object.destructor, Type::Void, {word(object.handle())});
   checkGuards(object, "its destructor");
   if (object.refs != 0) {
     contractFailure("object #" + std::to_string(object.serial) + " locked by its own destructor");
@@ -171,9 +182,9 @@ bool Host::isObject(HostObject o) const {
   return r && r->kind == ObjectKind::Instance;
 }
 
-void Host::retain(void* handle) { impl_->retain(handle, "host"); }
+void Host::retain(void* handle) { impl_->retain(handle, Caller::Host); }
 
-void Host::release(void* handle) { impl_->release(handle, "host"); }
+void Host::release(void* handle) { impl_->release(handle, Caller::Host); }
 
 Audit Host::audit() const {
   Audit a;
@@ -192,6 +203,7 @@ Audit Host::audit() const {
   a.doubleReleases = impl_->doubleReleases;
   a.contractFailures = impl_->contractFailures;
   a.hostFailures = impl_->hostFailures;
+  a.firstHostFailure = impl_->firstHostFailure;
   a.locks = impl_->locks;
   a.unlocks = impl_->unlocks;
   a.lines.insert(a.lines.end(), impl_->faults.begin(), impl_->faults.end());

@@ -42,8 +42,6 @@ constexpr uint32_t kRecordVersion = 9;
 constexpr uint32_t kMaxDataSize = 1u << 20;
 constexpr uint32_t kMaxRows = 1024;
 
-void* address(uint32_t word) { return reinterpret_cast<void*>(static_cast<uintptr_t>(word)); }
-
 uint32_t fieldSize(Type type) { return type == Type::Boolean ? 1 : type == Type::Double ? 8 : 4; }
 
 bool isRoutine(uint32_t word) { return word == 0 || executable(address(word)); }
@@ -128,10 +126,8 @@ bool State::registerClass(const void* definition) {
     info.properties.push_back(p);
   }
 
-  // The host's version decides the row layout it reads, whatever the plugin wrote.
-  auto known = config.knownFrom.find("REALGetRBVersion");
-  bool reportsVersion = config.version && (known == config.knownFrom.end() || known->second != 0);
-  info.legacyRows = !reportsVersion || *config.version < 5.9;
+  // The version the plugin was told decides the row layout read, whatever the plugin wrote.
+  info.legacyRows = !versionAnswered || *versionAnswered < kFirstVersionWithMethodFlags;
   size_t rowBytes = (info.legacyRows ? kLegacyMethodWords : kMethodWords) * sizeof(uint32_t);
 
   uint32_t methodCount = w[kMethodCountWord];
@@ -150,12 +146,9 @@ bool State::registerClass(const void* definition) {
     std::string why;
     std::optional<Method> m = parseDeclaration(*declaration, *name, &why);
     if (!m) return refuse(where + ": " + why);
-    for (const Method& other : info.methods) {
-      bool same = sameName(other.name, m->name) && other.parameters.size() == m->parameters.size();
-      for (size_t k = 0; same && k < m->parameters.size(); ++k)
-        same = other.parameters[k].type == m->parameters[k].type;
-      if (same) return refuse(where + ": declared twice: " + *declaration);
-    }
+    std::vector<Type> types;
+    for (const Parameter& p : m->parameters) types.push_back(p.type);
+    if (findMethod(info, m->name, types)) return refuse(where + ": declared twice: " + *declaration);
     m->function = address(row[kFunctionWord]);
     m->secondRoutine = address(row[kSecondRoutineWord]);
     m->flags = row[kMethodFlagsWord];

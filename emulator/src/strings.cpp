@@ -13,7 +13,7 @@ StringRecord* State::newString(const std::string& bytes, uint32_t encoding) {
   std::copy(bytes.begin(), bytes.end(), record->buffer.begin() + 1);
   record->encoding = encoding;
   record->words[kStringRefsWord] = 1;
-  record->words[kStringBufferWord] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->buffer.data()));
+  record->words[kStringBufferWord] = word(record->buffer.data());
   record->words[kStringEncodingWord] = encoding;
   record->words[kStringLengthWord] = static_cast<uint32_t>(bytes.size());
   return keep(strings, std::move(record));

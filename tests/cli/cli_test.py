@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 CASE, WINE_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
@@ -33,7 +34,7 @@ def flz(*args, plugin=DLL, env=None, timeout=500):
 
 
 def faulty(fault, *args):
-    """flz-host with FileListZEK.dll behind the faulty plugin, at each list closed."""
+    """flz-host with FileListZEK.dll behind the faulty plugin (faults comma-separated)."""
     env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows_path(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT=fault)
     return flz(*args, plugin=FAULTY_DLL, env=env)
 
@@ -46,11 +47,6 @@ def lines_of(run):
 def windows_path(path):
     """An absolute Unix path as Wine's Z: drive shows it."""
     return "Z:" + path.replace("/", "\\")
-
-
-def check(condition, what):
-    if not condition:
-        sys.exit("FAIL: " + what)
 
 
 def stamp(path, unix_seconds):
@@ -97,7 +93,8 @@ def expected_entry(root, relative):
     is_dir = os.path.isdir(path)
     size = 0.0 if is_dir else float(st.st_size)
     name = os.path.basename(relative)
-    return {"name": name, "displayName": name, "item": windows_path(path) if names_itself(name) else None, "directory": is_dir,
+    return {"name": name, "displayName": name, "item": windows_path(path) if names_itself(name) else None,
+            "directory": is_dir,
             "visible": not name.startswith("."), "physicalDataLength": size,
             "logicalDataLength": size, "physicalResourceLength": 0.0,
             "logicalResourceLength": 0.0,
@@ -106,273 +103,285 @@ def expected_entry(root, relative):
             "fsSpec": None, "fsRef": None, "hfsUniStr255": None}
 
 
-def check_entry(root, entry, relative):
-    want = expected_entry(root, relative)
-    for key, value in want.items():
-        check(entry[key] == value and type(entry[key]) is type(value),
-              f"{relative}: {key} is {entry[key]!r}, the file system says {value!r}")
-    attributes = entry["winFileAttributes"]
-    check(bool(attributes & 0x10) == want["directory"], f"{relative}: directory bit {attributes:#x}")
-    check(bool(attributes & 0x2) == (not want["visible"]), f"{relative}: hidden bit {attributes:#x}")
-    check(isinstance(entry["creationDate"], float), f"{relative}: creationDate")
+class Cli(unittest.TestCase):
+    """One case per run, on a fixture of its own; every check is reported."""
+
+    def setUp(self):
+        scratch = tempfile.TemporaryDirectory(prefix="flz-cli-")
+        self.addCleanup(scratch.cleanup)
+        self.root = os.path.join(scratch.name, "folder")
+        os.mkdir(self.root)
+        make_fixture(self.root)
+
+    def check(self, condition, what):
+        """A failed check is reported and the case goes on to the next."""
+        with self.subTest(what):
+            self.assertTrue(condition, what)
+
+    def check_entry(self, root, entry, relative):
+        want = expected_entry(root, relative)
+        for key, value in want.items():
+            self.check(entry[key] == value and type(entry[key]) is type(value),
+                       f"{relative}: {key} is {entry[key]!r}, the file system says {value!r}")
+        attributes = entry["winFileAttributes"]
+        self.check(bool(attributes & 0x10) == want["directory"], f"{relative}: directory bit {attributes:#x}")
+        self.check(bool(attributes & 0x2) == (not want["visible"]), f"{relative}: hidden bit {attributes:#x}")
+        self.check(isinstance(entry["creationDate"], float), f"{relative}: creationDate")
+
+    def listed(self, root, args=(), status=0):
+        run = flz("--json", *args, root)
+        self.check(run.returncode == status, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+        header, *entries = lines_of(run)
+        return header, entries
+
+    def test_json(self):
+        root = self.root
+        names = sorted(os.listdir(root))
+        header, entries = self.listed(root)
+        self.check(header == {"folder": windows_path(root), "ok": True, "count": len(names)}, f"header {header}")
+        self.check([e["index"] for e in entries] == list(range(len(names))), "indices in order")
+        self.check(sorted(e["name"] for e in entries) == names, "the folder's names, each once")
+        for e in entries:
+            self.check(list(e) == ENTRY_KEYS, f"keys {list(e)}")
+            self.check_entry(root, e, e["name"])
+
+        for sort, key in (("modification", "modificationDate"), ("creation", "creationDate")):
+            header, entries = self.listed(root, ("--sort", sort))
+            dates = [e[key] for e in entries]
+            self.check(dates == sorted(dates) and len(dates) == len(names), f"--sort {sort}: {dates}")
+            self.check(sort != "modification" or entries[0]["name"] == OLD_NAME, "a date before 1904 first")
+
+    def test_recursive(self):
+        root = self.root
+        os.symlink("..", os.path.join(root, "sub", "up"))  # listed, never entered
+        # A name no path names exactly: listed, not entered.
+        unnamed = os.path.join(root, "sub", "star*dir")
+        os.makedirs(os.path.join(unnamed, "hidden inside"))
+        # A folder the plugin cannot read (the faulty plugin gives no path for it).
+        unreadable = os.path.join(root, "sub", "locked")
+        os.makedirs(os.path.join(unreadable, "hidden inside"))
+        run = faulty("unreadable", "--json", "--recursive", root)
+        self.check(run.returncode == 1, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+        header, *entries = lines_of(run)
+        want = {}
+        for folder, dirs, names in os.walk(root):
+            if folder.startswith((unreadable + os.sep, unnamed + os.sep)):
+                continue
+            for name in dirs + names:
+                relative = os.path.relpath(os.path.join(folder, name), root)
+                want[relative.replace("/", "\\")] = (relative, relative.count("/"))
+        del want["sub\\star*dir\\hidden inside"], want["sub\\locked\\hidden inside"]
+        self.check(sorted(e["path"] for e in entries) == sorted(want), "every readable entry of the tree, once")
+        for k, e in enumerate(entries):
+            relative, depth = want[e["path"]]
+            self.check(e["depth"] == depth, f"{e['path']}: depth {e['depth']}")
+            self.check_entry(root, e, relative)
+            listOk = {"sub\\up": None, "sub\\star*dir": None, "sub\\locked": False}.get(e["path"], True)
+            self.check(e.get("listOk", "absent") == (listOk if e["directory"] else "absent"),
+                       f"{e['path']}: listOk {e.get('listOk', 'absent')}")
+            if depth:  # right below its directory's entry, or a sibling's subtree
+                parent = next(p for p in reversed(entries[:k]) if p["depth"] == depth - 1)
+                self.check(parent["directory"] and e["path"] == parent["path"] + "\\" + e["name"],
+                           f"{e['path']} after {parent['path']}")
+
+        run = faulty("unreadable", "--recursive", root)
+        self.check(run.returncode == 1 and run.stderr.decode("utf-8") == f"./run list: cannot read {windows_path(unreadable)}\n",
+                   f"table: exit {run.returncode}, {run.stderr}")
+        rows = run.stdout.decode("utf-8").splitlines()
+        marked = [r for r in rows if r.endswith("(unreadable)")]
+        self.check(len(marked) == 1 and "locked" in marked[0], f"the unreadable folder marked: {marked}")
+        entered = sorted(r.split()[-3] for r in rows if r.endswith("(not entered)"))
+        self.check(entered == ["star*dir", "up"], f"the link and the unnamed folder marked as not entered: {entered}")
+        # Only the unreadable folder is an error.
+        run = flz("--recursive", root)
+        self.check(run.returncode == 0 and not run.stderr, f"without the fault: exit {run.returncode}, {run.stderr}")
+        # An audit not clean wins over a list not OK.
+        run = faulty("leak,unreadable", "--recursive", "--audit", "--repeat", "3", root)
+        self.check(run.returncode == 3 and b"cannot read" in run.stderr, f"leaking and unreadable: exit {run.returncode}")
+
+    def test_loop(self):
+        """A folder whose sub-folder's name leads back up to it: listed, not entered."""
+        root = self.root
+        folder = os.path.join(root, "F")
+        os.makedirs(os.path.join(folder, "..\\F", "below"))
+        start = time.monotonic()
+        for args in (("--json", "--recursive", "--audit"), ("--recursive",)):
+            run = flz(*args, folder, timeout=60)
+            self.check(run.returncode == 0 and not run.stderr, f"{args}: exit {run.returncode}, {run.stderr[:300]}")
+        self.check(time.monotonic() - start < 30, "the loop ends within seconds")
+        lines = lines_of(flz("--json", "--recursive", "--audit", folder))
+        self.check(lines[-1]["audit"]["contractFailures"] == 0 and lines[-1]["audit"]["objects"] == 0, f"{lines[-1]}")
+        for e in lines[1:-1]:
+            item = e["item"]
+            self.check(item is None or os.path.normpath(item[2:].replace("\\", "/")).startswith(folder),
+                       f"{e['path']}: item {item} outside the folder")
+            self.check(e["depth"] == 0, f"{e['path']}: entered")
+
+    def test_output(self):
+        """Piped into a reader that stops early: a quiet 0; a device that is always full: one line, 70."""
+        root = self.root
+        many = os.path.join(root, "many")
+        os.mkdir(many)
+        for k in range(3000):  # more than the pipe and the output buffer hold
+            open(os.path.join(many, f"file {k:05}.txt"), "wb").close()
+        for args in ((), ("--json",), ("--recursive", "--json")):
+            reader = subprocess.Popen(command(*args, many), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            first = reader.stdout.readline()
+            reader.stdout.close()
+            err = reader.stderr.read()
+            status = reader.wait(timeout=120)
+            self.check(first and status == 0 and not err, f"{args} | head -1: exit {status}, {err}")
+        with open("/dev/full", "wb") as full:
+            run = subprocess.run(command(many), stdout=full, stderr=subprocess.PIPE, timeout=120)
+        self.check(run.returncode == 70 and run.stderr == b"./run list: cannot write to standard output\n",
+                   f"to /dev/full: exit {run.returncode}, {run.stderr}")
+
+    def test_dates(self):
+        """Each date in the local time of its own day: summer and winter differ in New York."""
+        root = self.root
+        zone = "America/New_York"
+        os.environ["TZ"] = zone
+        time.tzset()
+        moments = {"summer.txt": calendar.timegm((2026, 7, 1, 12, 0, 0)),
+                   "winter.txt": calendar.timegm((2026, 1, 15, 12, 0, 0)),
+                   "old summer.txt": calendar.timegm((1995, 7, 1, 12, 0, 0))}
+        dated = os.path.join(root, "dated")
+        os.mkdir(dated)
+        for name, moment in moments.items():
+            path = os.path.join(dated, name)
+            open(path, "wb").close()
+            stamp(path, moment)
+        run = flz(dated, env=dict(os.environ, TZ=zone))
+        rows = run.stdout.decode("utf-8").splitlines()
+        for name, moment in moments.items():
+            want = datetime.datetime.fromtimestamp(moment).strftime("%Y-%m-%d %H:%M:%S")
+            row = next(r for r in rows if r.endswith("  " + name))
+            self.check(f"  {want}  " in row, f"{name}: {row}, want {want}")
+
+    def test_parallel(self):
+        """Calls started together after a source changed: one builds, all list."""
+        root = self.root
+        source = os.path.dirname(os.path.dirname(os.path.abspath(WINE_RUN)))
+        os.utime(os.path.join(source, "bench", "main.cpp"))  # only the bench is built again
+        calls = [subprocess.Popen([os.path.join(source, "run"), "list", root], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE) for _ in range(3)]
+        results = [(c.wait(timeout=500), c.stdout.read(), c.stderr.read()) for c in calls]
+        for status, out, err in results:
+            self.check(status == 0 and out.startswith(b"Folder: ") and b"plain.txt" in out, f"exit {status}: {err[-500:]}")
+        said = [err for _, _, err in results if b"./run list: building" in err]
+        self.check(len(said) == 1, f"one call built, and said so: {[e[:200] for _, _, e in results]}")
+
+    def test_audit(self):
+        root = self.root
+        run = flz("--json", "--recursive", "--audit", root)
+        self.check(run.returncode == 0, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+        audit = lines_of(run)[-1]["audit"]
+        self.check(audit == {"strings": 0, "objects": 0, "doubleReleases": 0, "contractFailures": 0}, f"audit {audit}")
+
+    def test_soak(self):
+        """Nothing grows with the rounds, and one small block leaked per round is caught."""
+        root = self.root
+        run = flz("--json", "--recursive", "--audit", "--repeat", "20", root)
+        self.check(run.returncode == 0, f"--repeat: exit {run.returncode}: {run.stderr.decode(errors='replace')}")
+        lines = lines_of(run)
+        self.check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
+        self.check(lines[-1]["audit"]["heapGrowthBytes"] == 0, f"audit {lines[-1]}")
+
+        # 16 bytes leaked per list closed, one list per round.
+        for rounds, status, growth in ((2, 0, None), (3, 3, 16), (6, 3, 64)):
+            run = faulty("leak", "--audit", "--repeat", str(rounds), root)
+            audit = json.loads(run.stdout.decode("utf-8").splitlines()[-1])["audit"]
+            self.check(run.returncode == status and audit["heapGrowthBytes"] == growth,
+                       f"leaking, {rounds} rounds: exit {run.returncode}, audit {audit}")
+            self.check(status == 0 or b"a leak" in run.stderr, f"{rounds} rounds: {run.stderr}")
+
+    def test_table(self):
+        root = self.root
+        run = flz("--recursive", root)
+        self.check(run.returncode == 0, f"exit {run.returncode}")
+        rows = run.stdout.decode("utf-8").splitlines()
+        # Names shown, not obeyed: each one row, with its controls and backslashes escaped.
+        odd = os.path.join(os.path.dirname(root), "odd")  # beside the fixture, which the rows above list
+        os.mkdir(odd)
+        shown = {"two\nlines": "two\\nlines", "\x1b[2Jclear": "\\x1b[2Jclear", "tab\there": "tab\\there",
+                 "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f"}
+        for name in shown:
+            open(os.path.join(odd, name), "wb").close()
+        odd_run = flz(odd)
+        odd_rows = odd_run.stdout.decode("utf-8").splitlines()
+        self.check(odd_run.returncode == 0 and len(odd_rows) == 2 + len(shown), f"one row per name: {odd_rows}")
+        for name, want in shown.items():
+            self.check(any(r.endswith("  " + want) for r in odd_rows), f"{name!r} shown as {want}: {odd_rows}")
+        named = {e["name"] for e in lines_of(flz("--json", odd))[1:]}
+        self.check(named == set(shown), f"JSON keeps the names exact: {named}")
+        column = rows[1].index("name")  # under the header line
+        for folder, dirs, names in os.walk(root):
+            depth = os.path.relpath(folder, root).count("/") + (folder != root)
+            for name in dirs + names:
+                self.check(any(r.endswith(name) and r.index(name) == column + 2 * depth for r in rows),
+                           f"a row for {name}, indented by its depth")
+        self.check(any(" 5368709120 " in r and r.endswith("big.bin") for r in rows), "the 5 GiB size")
+        old = next(r for r in rows if r.endswith(OLD_NAME))
+        self.check(re.search(r" 1902-06-1[456] \d\d:\d\d:\d\d ", old), f"a date before 1904: {old}")
+
+    def test_errors(self):
+        root = self.root
+        run = flz("--json", "--without", "PluginRegisterClass", root)  # one NAME: root stays the FOLDER
+        self.check(run.returncode == 2 and run.stderr and not run.stdout, f"no class: exit {run.returncode}, {run.stderr}")
+        run = flz(root, plugin=os.path.join(root, "none.dll"))
+        self.check(run.returncode == 2 and run.stderr, "no DLL: exit 2, said on stderr")
+
+        missing = os.path.join(root, "no such folder")
+        header, entries = self.listed(missing, status=1)
+        self.check(header == {"folder": windows_path(missing), "ok": False, "count": 0} and not entries,
+                   f"a missing folder: {header}")
+        run = flz("--", "-h")  # a folder named -h, after the end of the options
+        self.check(run.returncode == 1 and b"is not OK" in run.stderr, f"-- -h: exit {run.returncode}")
+
+        for flag in ("-h", "--help"):
+            run = flz(flag)
+            self.check(run.returncode == 0 and b"Usage: ./run list" in run.stdout and b"--data-offset" in run.stdout
+                       and not run.stderr, f"{flag}: exit {run.returncode}")
+            for name in ["GetFolderItem", "RegisterPluginVersion", "PluginRegisterClass", "REALGetRBVersion",
+                         "REALBuildString", "REALSetStringEncoding", "REALConvertString", "REALGetFontEncoding",
+                         "REALUnlockString", "REALLockObject", "REALUnlockObject", "REALpathFromFolderItem",
+                         "FolderItemFromPath", "REALLoadGlobalMethod"]:
+                self.check(name.encode() in run.stdout, f"{flag} names {name}")
+            wide = [line for line in run.stdout.splitlines() if len(line) > 80]
+            self.check(not wide, f"{flag}: lines past 80 columns: {wide}")
+
+        # Each a message naming the option and exit 64; none reaches the emulator.
+        for bad, named in ((["--data-offset", "0xFFFFFFFF"], b"--data-offset"),
+                           (["--data-offset", "0x7FFFFFFF"], b"--data-offset"),
+                           (["--data-offset", "14"], b"--data-offset"),
+                           (["--data-offset", "65540"], b"--data-offset"),
+                           (["--data-offset", "12x"], b"--data-offset"),
+                           (["--sort", "size"], b"--sort"), (["--repeat", "0"], b"--repeat"),
+                           (["--repeat", "010"], b"--repeat"), (["--host-version", "inf"], b"--host-version"),
+                           (["--host-version", "5.8", "--no-version"], b"--no-version"),
+                           (["--without", "Nothing"], b"--without"),
+                           (["--system-encoding", "0x100000000"], b"--system-encoding"),
+                           (["--bogus"], b"--bogus"), ([root, root], root.encode())):
+            run = flz(*bad, root)
+            first = run.stderr.splitlines()[0] if run.stderr else b""
+            self.check(run.returncode == 64 and first.startswith(b"./run list: ") and named in first and not run.stdout,
+                       f"{bad}: exit {run.returncode}, {first}")
+        run = flz("--data-offset", "65536", "--audit", root)
+        self.check(run.returncode == 0, f"--data-offset 65536: exit {run.returncode} {run.stderr}")
+
+        # An access violation, or the illegal instruction of a build that traps on
+        # the null pointer first.
+        run = faulty("crash", root)
+        self.check(run.returncode == 70 and re.match(rb"./run list: crashed: exception 0xC000(0005|001D) at ", run.stderr),
+                   f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
+        run = faulty("overflow", root)
+        self.check(run.returncode == 70 and b"0xC00000FD" in run.stderr,
+                   f"a stack overflow in the plugin: exit {run.returncode}, {run.stderr}")
+
+        run = flz(os.path.join(root, "x" * 33000))
+        self.check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")
 
 
-def listed(root, args=(), status=0):
-    run = flz("--json", *args, root)
-    check(run.returncode == status, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
-    header, *entries = lines_of(run)
-    return header, entries
-
-
-def case_json(root):
-    names = sorted(os.listdir(root))
-    header, entries = listed(root)
-    check(header == {"folder": windows_path(root), "ok": True, "count": len(names)}, f"header {header}")
-    check([e["index"] for e in entries] == list(range(len(names))), "indices in order")
-    check(sorted(e["name"] for e in entries) == names, "the folder's names, each once")
-    for e in entries:
-        check(list(e) == ENTRY_KEYS, f"keys {list(e)}")
-        check_entry(root, e, e["name"])
-
-    for sort, key in (("modification", "modificationDate"), ("creation", "creationDate")):
-        header, entries = listed(root, ("--sort", sort))
-        dates = [e[key] for e in entries]
-        check(dates == sorted(dates) and len(dates) == len(names), f"--sort {sort}: {dates}")
-        check(sort != "modification" or entries[0]["name"] == OLD_NAME, "a date before 1904 first")
-
-
-def case_recursive(root):
-    os.symlink("..", os.path.join(root, "sub", "up"))  # listed, never entered
-    # A name no path names exactly: listed, not entered.
-    os.makedirs(os.path.join(root, "sub", "star*dir", "hidden inside"))
-    # A folder the plugin cannot read (the faulty plugin gives no path for it).
-    unreadable = os.path.join(root, "sub", "locked")
-    os.makedirs(os.path.join(unreadable, "hidden inside"))
-    run = faulty("unreadable", "--json", "--recursive", root)
-    check(run.returncode == 1, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
-    header, *entries = lines_of(run)
-    want = {}
-    for folder, dirs, names in os.walk(root):
-        if folder.startswith((unreadable + os.sep, os.path.join(root, "sub", "star*dir") + os.sep)):
-            continue
-        for name in dirs + names:
-            relative = os.path.relpath(os.path.join(folder, name), root)
-            want[relative.replace("/", "\\")] = (relative, relative.count("/"))
-    del want["sub\\star*dir\\hidden inside"], want["sub\\locked\\hidden inside"]
-    check(sorted(e["path"] for e in entries) == sorted(want), "every readable entry of the tree, once")
-    for k, e in enumerate(entries):
-        relative, depth = want[e["path"]]
-        check(e["depth"] == depth, f"{e['path']}: depth {e['depth']}")
-        check_entry(root, e, relative)
-        listOk = {"sub\\up": None, "sub\\star*dir": None, "sub\\locked": False}.get(e["path"], True)
-        check(e.get("listOk", "absent") == (listOk if e["directory"] else "absent"),
-              f"{e['path']}: listOk {e.get('listOk', 'absent')}")
-        if depth:  # right below its directory's entry, or a sibling's subtree
-            parent = next(p for p in reversed(entries[:k]) if p["depth"] == depth - 1)
-            check(parent["directory"] and e["path"] == parent["path"] + "\\" + e["name"],
-                  f"{e['path']} after {parent['path']}")
-
-    run = faulty("unreadable", "--recursive", root)
-    check(run.returncode == 1 and run.stderr.decode("utf-8") == f"./run list: cannot read {windows_path(unreadable)}\n",
-          f"table: exit {run.returncode}, {run.stderr}")
-    rows = run.stdout.decode("utf-8").splitlines()
-    marked = [r for r in rows if r.endswith("(unreadable)")]
-    check(len(marked) == 1 and "locked" in marked[0], f"the unreadable folder marked: {marked}")
-    entered = sorted(r.split()[-3] for r in rows if r.endswith("(not entered)"))
-    check(entered == ["star*dir", "up"], f"the link and the unnameable folder marked as not entered: {entered}")
-    # Nothing but the unreadable folder is an error.
-    run = flz("--recursive", root)
-    check(run.returncode == 0 and not run.stderr, f"without the fault: exit {run.returncode}, {run.stderr}")
-    # An audit not clean wins over a list not OK.
-    run = faulty("leak,unreadable", "--recursive", "--audit", "--repeat", "3", root)
-    check(run.returncode == 3 and b"cannot read" in run.stderr, f"leaking and unreadable: exit {run.returncode}")
-
-
-def case_loop(root):
-    """A folder whose sub-folder's name leads back up to it: listed, not entered."""
-    folder = os.path.join(root, "F")
-    os.makedirs(os.path.join(folder, "..\\F", "below"))
-    start = time.monotonic()
-    for args in (("--json", "--recursive", "--audit"), ("--recursive",)):
-        run = flz(*args, folder, timeout=60)
-        check(run.returncode == 0 and not run.stderr, f"{args}: exit {run.returncode}, {run.stderr[:300]}")
-    check(time.monotonic() - start < 30, "the loop ends within seconds")
-    lines = lines_of(flz("--json", "--recursive", "--audit", folder))
-    check(lines[-1]["audit"]["contractFailures"] == 0 and lines[-1]["audit"]["objects"] == 0, f"{lines[-1]}")
-    for e in lines[1:-1]:
-        item = e["item"]
-        check(item is None or os.path.normpath(item[2:].replace("\\", "/")).startswith(folder),
-              f"{e['path']}: item {item} outside the folder")
-        check(e["depth"] == 0, f"{e['path']}: entered")
-
-
-def case_output(root):
-    """Piped into a reader that stops early: a quiet 0; a device that is always full: one line, 70."""
-    many = os.path.join(root, "many")
-    os.mkdir(many)
-    for k in range(3000):  # more than the pipe and the output buffer hold
-        open(os.path.join(many, f"file {k:05}.txt"), "wb").close()
-    for args in ((), ("--json",), ("--recursive", "--json")):
-        reader = subprocess.Popen(command(*args, many), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        first = reader.stdout.readline()
-        reader.stdout.close()
-        err = reader.stderr.read()
-        status = reader.wait(timeout=120)
-        check(first and status == 0 and not err, f"{args} | head -1: exit {status}, {err}")
-    with open("/dev/full", "wb") as full:
-        run = subprocess.run(command(many), stdout=full, stderr=subprocess.PIPE, timeout=120)
-    check(run.returncode == 70 and run.stderr == b"./run list: cannot write to standard output\n",
-          f"to /dev/full: exit {run.returncode}, {run.stderr}")
-
-
-def case_dates(root):
-    """Each date in the local time of its own day: summer and winter differ in New York."""
-    zone = "America/New_York"
-    os.environ["TZ"] = zone
-    time.tzset()
-    moments = {"summer.txt": calendar.timegm((2026, 7, 1, 12, 0, 0)),
-               "winter.txt": calendar.timegm((2026, 1, 15, 12, 0, 0)),
-               "old summer.txt": calendar.timegm((1995, 7, 1, 12, 0, 0))}
-    dated = os.path.join(root, "dated")
-    os.mkdir(dated)
-    for name, moment in moments.items():
-        path = os.path.join(dated, name)
-        open(path, "wb").close()
-        stamp(path, moment)
-    run = flz(dated, env=dict(os.environ, TZ=zone))
-    rows = run.stdout.decode("utf-8").splitlines()
-    for name, moment in moments.items():
-        want = datetime.datetime.fromtimestamp(moment).strftime("%Y-%m-%d %H:%M:%S")
-        row = next(r for r in rows if r.endswith("  " + name))
-        check(f"  {want}  " in row, f"{name}: {row}, want {want}")
-
-
-def case_parallel(root):
-    """Calls started together after a source changed: one builds, all list."""
-    source = os.path.dirname(os.path.dirname(os.path.abspath(WINE_RUN)))
-    os.utime(os.path.join(source, "bench", "main.cpp"))  # only the bench is built again
-    calls = [subprocess.Popen([os.path.join(source, "run"), "list", root], stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE) for _ in range(3)]
-    results = [(c.wait(timeout=500), c.stdout.read(), c.stderr.read()) for c in calls]
-    for status, out, err in results:
-        check(status == 0 and out.startswith(b"Folder: ") and b"plain.txt" in out, f"exit {status}: {err[-500:]}")
-    said = [err for _, _, err in results if b"./run list: building" in err]
-    check(len(said) == 1, f"one call built, and said so: {[e[:200] for _, _, e in results]}")
-
-
-def case_audit(root):
-    run = flz("--json", "--recursive", "--audit", root)
-    check(run.returncode == 0, f"exit {run.returncode}: {run.stderr.decode(errors='replace')}")
-    audit = lines_of(run)[-1]["audit"]
-    check(audit == {"strings": 0, "objects": 0, "doubleReleases": 0, "contractFailures": 0}, f"audit {audit}")
-
-
-def case_soak(root):
-    """Nothing grows with the rounds, and one small block leaked per round is caught."""
-    run = flz("--json", "--recursive", "--audit", "--repeat", "20", root)
-    check(run.returncode == 0, f"--repeat: exit {run.returncode}: {run.stderr.decode(errors='replace')}")
-    lines = lines_of(run)
-    check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
-    check(lines[-1]["audit"]["heapGrowthBytes"] == 0, f"audit {lines[-1]}")
-
-    # 16 bytes leaked per list closed, one list per round.
-    for rounds, status, growth in ((2, 0, None), (3, 3, 16), (6, 3, 64)):
-        run = faulty("leak", "--audit", "--repeat", str(rounds), root)
-        audit = json.loads(run.stdout.decode("utf-8").splitlines()[-1])["audit"]
-        check(run.returncode == status and audit["heapGrowthBytes"] == growth,
-              f"leaking, {rounds} rounds: exit {run.returncode}, audit {audit}")
-        check(status == 0 or b"a leak" in run.stderr, f"{rounds} rounds: {run.stderr}")
-
-
-def case_table(root):
-    run = flz("--recursive", root)
-    check(run.returncode == 0, f"exit {run.returncode}")
-    rows = run.stdout.decode("utf-8").splitlines()
-    # Names shown, not obeyed: each one row, with its controls and backslashes escaped.
-    odd = os.path.join(os.path.dirname(root), "odd")  # beside the fixture, which the rows above list
-    os.mkdir(odd)
-    shown = {"two\nlines": "two\\nlines", "\x1b[2Jclear": "\\x1b[2Jclear", "tab\there": "tab\\there",
-             "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f"}
-    for name in shown:
-        open(os.path.join(odd, name), "wb").close()
-    odd_run = flz(odd)
-    odd_rows = odd_run.stdout.decode("utf-8").splitlines()
-    check(odd_run.returncode == 0 and len(odd_rows) == 2 + len(shown), f"one row per name: {odd_rows}")
-    for name, want in shown.items():
-        check(any(r.endswith("  " + want) for r in odd_rows), f"{name!r} shown as {want}: {odd_rows}")
-    named = {e["name"] for e in lines_of(flz("--json", odd))[1:]}
-    check(named == set(shown), f"JSON keeps the names exact: {named}")
-    column = rows[1].index("name")  # under the header line
-    for folder, dirs, names in os.walk(root):
-        depth = os.path.relpath(folder, root).count("/") + (folder != root)
-        for name in dirs + names:
-            check(any(r.endswith(name) and r.index(name) == column + 2 * depth for r in rows),
-                  f"a row for {name}, indented by its depth")
-    check(any(" 5368709120 " in r and r.endswith("big.bin") for r in rows), "the 5 GiB size")
-    old = next(r for r in rows if r.endswith(OLD_NAME))
-    check(re.search(r" 1902-06-1[456] \d\d:\d\d:\d\d ", old), f"a date before 1904: {old}")
-
-
-def case_errors(root):
-    run = flz("--json", "--without", "PluginRegisterClass", root)  # one NAME: root stays the FOLDER
-    check(run.returncode == 2 and run.stderr and not run.stdout, f"no class: exit {run.returncode}, {run.stderr}")
-    run = flz(root, plugin=os.path.join(root, "none.dll"))
-    check(run.returncode == 2 and run.stderr, "no DLL: exit 2, said on stderr")
-
-    missing = os.path.join(root, "no such folder")
-    header, entries = listed(missing, status=1)
-    check(header == {"folder": windows_path(missing), "ok": False, "count": 0} and not entries,
-          f"a missing folder: {header}")
-    run = flz("--", "-h")  # a folder named -h, after the end of the options
-    check(run.returncode == 1 and b"is not OK" in run.stderr, f"-- -h: exit {run.returncode}")
-
-    for flag in ("-h", "--help"):
-        run = flz(flag)
-        check(run.returncode == 0 and b"Usage: ./run list" in run.stdout and b"--data-offset" in run.stdout
-              and not run.stderr, f"{flag}: exit {run.returncode}")
-        for name in ["GetFolderItem", "RegisterPluginVersion", "PluginRegisterClass", "REALGetRBVersion",
-                     "REALBuildString", "REALSetStringEncoding", "REALConvertString", "REALGetFontEncoding",
-                     "REALUnlockString", "REALLockObject", "REALUnlockObject", "REALpathFromFolderItem",
-                     "FolderItemFromPath", "REALLoadGlobalMethod"]:
-            check(name.encode() in run.stdout, f"{flag} names {name}")
-        wide = [line for line in run.stdout.splitlines() if len(line) > 80]
-        check(not wide, f"{flag}: lines past 80 columns: {wide}")
-
-    # Each a message naming the option and exit 64; none reaches the emulator.
-    for bad, named in ((["--data-offset", "0xFFFFFFFF"], b"--data-offset"),
-                       (["--data-offset", "0x7FFFFFFF"], b"--data-offset"),
-                       (["--data-offset", "14"], b"--data-offset"),
-                       (["--data-offset", "65540"], b"--data-offset"),
-                       (["--data-offset", "12x"], b"--data-offset"),
-                       (["--sort", "size"], b"--sort"), (["--repeat", "0"], b"--repeat"),
-                       (["--repeat", "010"], b"--repeat"), (["--host-version", "inf"], b"--host-version"),
-                       (["--host-version", "5.8", "--no-version"], b"--no-version"),
-                       (["--without", "Nothing"], b"--without"),
-                       (["--system-encoding", "0x100000000"], b"--system-encoding"),
-                       (["--bogus"], b"--bogus"), ([root, root], root.encode())):
-        run = flz(*bad, root)
-        first = run.stderr.splitlines()[0] if run.stderr else b""
-        check(run.returncode == 64 and first.startswith(b"./run list: ") and named in first and not run.stdout,
-              f"{bad}: exit {run.returncode}, {first}")
-    run = flz("--data-offset", "65536", "--audit", root)
-    check(run.returncode == 0, f"--data-offset 65536: exit {run.returncode} {run.stderr}")
-
-    # An access violation, or the illegal instruction of a build that traps on
-    # the null pointer first.
-    run = faulty("crash", root)
-    check(run.returncode == 70 and re.match(rb"./run list: crashed: exception 0xC000(0005|001D) at ", run.stderr),
-          f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
-    run = faulty("overflow", root)
-    check(run.returncode == 70 and b"0xC00000FD" in run.stderr,
-          f"a stack overflow in the plugin: exit {run.returncode}, {run.stderr}")
-
-    run = flz(os.path.join(root, "x" * 33000))
-    check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")
-
-
-with tempfile.TemporaryDirectory(prefix="flz-cli-") as scratch:
-    fixture = os.path.join(scratch, "folder")
-    os.mkdir(fixture)
-    make_fixture(fixture)
-    globals()["case_" + CASE](fixture)
-print("ok")
+if __name__ == "__main__":
+    result = unittest.TextTestRunner(verbosity=2).run(Cli("test_" + CASE))
+    sys.exit(0 if result.wasSuccessful() else 1)

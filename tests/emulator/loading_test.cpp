@@ -99,6 +99,7 @@ TEST_F(Loading, AFailureOfTheEmulatorItselfIsTheHostsNotAContractFailure) {
   host().release(o);
   emu::Audit a = host().audit();
   EXPECT_EQ(a.hostFailures, 1);
+  EXPECT_EQ(a.firstHostFailure, "REALBuildString failed inside the emulator: std::bad_alloc");
   EXPECT_EQ(a.contractFailures, 0);
   EXPECT_FALSE(a.clean());
   EXPECT_NE(a.describe().find("host: REALBuildString failed inside the emulator: std::bad_alloc"), std::string::npos)
@@ -108,7 +109,7 @@ TEST_F(Loading, AFailureOfTheEmulatorItselfIsTheHostsNotAContractFailure) {
 struct LayoutCase {
   const char* name;
   std::optional<double> version;
-  bool versionLookupKnown;
+  int versionKnownFrom;  // the lookup from which the resolver serves REALGetRBVersion
   bool legacy;
   double versionSeen;
 };
@@ -121,7 +122,7 @@ TEST_P(RowLayout, VersionDecidesTheRowsReadAndTheyCanBeCalled) {
   const LayoutCase& c = GetParam();
   emu::Config config;
   config.version = c.version;
-  if (!c.versionLookupKnown) config.without("REALGetRBVersion");
+  config.knownFrom["REALGetRBVersion"] = c.versionKnownFrom;
   load(config);
   const emu::ClassInfo* info = host().findClass("Probe");
   ASSERT_NE(info, nullptr);
@@ -140,10 +141,12 @@ TEST_P(RowLayout, VersionDecidesTheRowsReadAndTheyCanBeCalled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, RowLayout,
-    ::testing::Values(LayoutCase{"v5_8", 5.8, true, true, 5.8}, LayoutCase{"v5_9", 5.9, true, false, 5.9},
-                      LayoutCase{"v2008", 2008.0, true, false, 2008.0},
-                      LayoutCase{"none", std::nullopt, true, true, 0.0},
-                      LayoutCase{"lookupUnknown", 2008.0, false, true, 0.0}),
+    ::testing::Values(LayoutCase{"v5_8", 5.8, 1, true, 5.8}, LayoutCase{"v5_9", 5.9, 1, false, 5.9},
+                      LayoutCase{"v2008", 2008.0, 1, false, 2008.0},
+                      LayoutCase{"none", std::nullopt, 1, true, 0.0},
+                      LayoutCase{"lookupUnknown", 2008.0, 0, true, 0.0},
+                      // The plugin asks once, too early: it was told no version.
+                      LayoutCase{"lookupKnownLate", 2008.0, 2, true, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The sample plugin breaks its record on request.
@@ -193,7 +196,7 @@ TEST(LoadingErrors, MissingDllOrEntryPointIsReported) {
   EXPECT_FALSE(h.load("Z:\\no\\such\\plugin.dll"));
   EXPECT_NE(h.error().find("cannot load"), std::string::npos) << h.error();
   // Exports only a decorated name, so the plain one is not found.
-  EXPECT_FALSE(h.load(testsupport::windowsPath(FLZ_DLL_flz_bad_decorated)));
+  EXPECT_FALSE(h.load(emu::windowsPath(FLZ_DLL_flz_bad_decorated)));
   EXPECT_NE(h.error().find("has no REALPluginMain"), std::string::npos) << h.error();
   EXPECT_TRUE(h.lookups().empty());
 }

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "emulator/host.h"
-#include "test_support.h"
+#include "emulator/support.h"
 
 namespace emutest {
 
-inline std::string samplePlugin() { return testsupport::windowsPath(FLZ_DLL_flz_sample_plugin); }
+inline std::string samplePlugin() { return emu::windowsPath(FLZ_DLL_flz_sample_plugin); }
 
 class SampleHost : public ::testing::Test {
  protected:

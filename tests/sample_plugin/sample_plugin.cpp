@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #define SAMPLE_CDECL __attribute__((cdecl))
 
@@ -244,7 +245,7 @@ MethodDefinition g_methods[] = {
     {fn(knows), nullptr, "Knows(name as string) as boolean", 4},
     {fn(scribble), nullptr, "Scribble(at as integer)", 4},
 };
-constexpr uint32_t kMethodCount = sizeof g_methods / sizeof g_methods[0];
+constexpr uint32_t kMethodCount = std::size(g_methods);
 LegacyMethodDefinition g_legacy[kMethodCount];
 
 constexpr uint32_t kHostReads = 0xFFFFFFFF;
@@ -275,7 +276,7 @@ extern "C" __declspec(dllexport) void SAMPLE_CDECL REALPluginMain(void* resolver
   g_class.dataOffset = fault("offset") ? 4 : 0;
   g_class.destructor = fn(closeProbe);
   g_class.properties = g_properties;
-  g_class.propertyCount = sizeof g_properties / sizeof g_properties[0];
+  g_class.propertyCount = std::size(g_properties);
   g_class.methods = g_methods;
   g_class.methodCount = kMethodCount;
   g_class.flags = 4;

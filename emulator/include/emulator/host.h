@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/support.h"
+
 namespace emu {
 
 // Text-encoding codes of the host.
@@ -148,6 +150,9 @@ struct Audit {
   // Failures of the emulator itself while serving the plugin (out of memory,
   // say): what the plugin was answered cannot be trusted.
   int hostFailures = 0;
+  // The first of them, "FUNCTION failed inside the emulator: WHY"; nullopt
+  // when none, or when there was no memory left to say it.
+  std::optional<std::string> firstHostFailure;
   std::vector<std::string> lines;  // one per thing held or fault seen (the first faults only)
   bool clean() const {
     return strings == 0 && objects == 0 && doubleReleases == 0 && contractFailures == 0 && hostFailures == 0;
@@ -162,6 +167,10 @@ struct HostCall {
   std::vector<uint32_t> args;
 };
 
+// The host functions take no Host (the plugin gets a bare resolver), so they
+// serve the one active Host of the process: the one constructed or loaded
+// last, until it is destroyed. A plugin loaded by an older Host calls into
+// the newer one; run one Host's plugin at a time.
 class Host {
  public:
   explicit Host(Config config = {});
@@ -240,7 +249,5 @@ class Host {
 // an unrepresentable character becomes '?'. nullopt for an unknown code.
 std::optional<std::wstring> decode(const std::string& bytes, uint32_t encoding);
 std::optional<std::string> encode(const std::wstring& text, uint32_t encoding);
-std::string toUtf8(const std::wstring& text);
-std::wstring fromUtf8(const std::string& text);
 
 }  // namespace emu
