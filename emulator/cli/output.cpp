@@ -4,40 +4,57 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <cerrno>
 #include <cstdio>
 
 namespace flzcli {
 
 namespace {
 
-[[noreturn]] void failed() {
-  const DWORD error = GetLastError();
-  // Wine says ERROR_PIPE_NOT_CONNECTED (and EINVAL) where Windows says ERROR_NO_DATA.
-  if (errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+// Standard output's own buffer, written with WriteFile: the C runtime's stream
+// keeps an error sticky and later writes fail without a code, so a reader
+// that went away could look like a full disk.
+constexpr size_t kBufferBytes = 64 * 1024;
+std::string g_buffer;
+HANDLE g_stdout = INVALID_HANDLE_VALUE;
+
+[[noreturn]] void failed(DWORD error) {
+  // Wine says ERROR_PIPE_NOT_CONNECTED where Windows says ERROR_NO_DATA.
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
     throw OutputClosed();
   throw WriteError();
+}
+
+void writeAll(const char* bytes, size_t n) {
+  while (n > 0) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
+    if (!WriteFile(g_stdout, bytes, chunk, &written, nullptr)) failed(GetLastError());
+    if (written == 0) failed(ERROR_HANDLE_DISK_FULL);
+    bytes += written;
+    n -= written;
+  }
 }
 
 }  // namespace
 
 void useBinaryOutput() {
-  _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  g_stdout = GetStdHandle(STD_OUTPUT_HANDLE);
   // Taken now, not at the first line: a soak's rounds then all start alike.
-  std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+  g_buffer.reserve(kBufferBytes);
 }
 
 void writeOut(const std::string& bytes) {
-  errno = 0;
-  SetLastError(0);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) failed();
+  if (g_buffer.size() + bytes.size() > kBufferBytes) flushOut();
+  if (bytes.size() >= kBufferBytes)
+    writeAll(bytes.data(), bytes.size());
+  else
+    g_buffer += bytes;
 }
 
 void flushOut() {
-  errno = 0;
-  SetLastError(0);
-  if (std::fflush(stdout) != 0) failed();
+  writeAll(g_buffer.data(), g_buffer.size());
+  g_buffer.clear();
 }
 
 void writeErr(const std::string& bytes) {
