@@ -82,13 +82,12 @@ void Quicksort(T* a, int32_t first, int32_t last, const Key& key, int32_t depth)
   }
 }
 
-// The sort over a copy of pairs, written back to the array afterwards; false
-// when there is no memory for the copy.
-template <typename Pair, typename MakePair>
-bool SortPairs(EntryArray a, int32_t n, int32_t bound, MakePair make) {
-  auto* pairs = static_cast<Pair*>(platform::AllocZeroed(static_cast<size_t>(n) * sizeof(Pair)));
+// The sort over a copy of (date, entry) pairs, written back to the array
+// afterwards; false when there is no memory for the copy.
+bool SortDated(EntryArray a, int32_t n, int32_t bound, DateField key) {
+  auto* pairs = static_cast<Dated*>(platform::AllocZeroed(static_cast<size_t>(n) * sizeof(Dated)));
   if (!pairs) return false;
-  for (int32_t k = 0; k < n; ++k) pairs[k] = make(a[k]);
+  for (int32_t k = 0; k < n; ++k) pairs[k] = {a[k]->*key, a[k]};
   Quicksort(pairs, 0, n - 1, PairKey{}, bound);
   for (int32_t k = 0; k < n; ++k) a[k] = pairs[k].entry;
   platform::Free(pairs);
@@ -154,7 +153,7 @@ void SortEntriesByDate(EntryArray a, int32_t n, DateField key) {
   double earliest = 0;
   const bool sorted = FitsOffsets(a, n, key, &earliest)
                           ? SortOffsets(a, n, bound, key, earliest)
-                          : SortPairs<Dated>(a, n, bound, [key](FileEntry* e) { return Dated{e->*key, e}; });
+                          : SortDated(a, n, bound, key);
   if (!sorted) Quicksort(a, 0, n - 1, FieldKey{key}, bound);
 }
 
