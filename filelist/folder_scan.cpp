@@ -32,7 +32,11 @@ struct AnsiApi {
   static BOOL Next(HANDLE search, Data* data) { return platform::FindNextFileA(search, data); }
 };
 
-constexpr int32_t kNoMemory = -1;
+// How an enumeration ended. Only one that could not start lets another kind
+// of scan stand in: one that began, or ran out of memory, fails the pass.
+enum class Outcome { Listed, NotStarted, Failed };
+
+bool IsMemoryShortage(DWORD error) { return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY; }
 
 // "<path>\*.*" from n characters of path text; null when memory is short.
 template <typename Char>
@@ -41,33 +45,35 @@ Char* SearchPattern(const char* text, uint32_t n) {
   return JoinPath<Char>(text, n, kEveryEntry, 3);
 }
 
-// 0 when the folder was enumerated; otherwise the find-first error. A folder in
-// which find-first finds nothing at all (an empty drive root) is enumerated.
-// The sink takes each entry's find data.
+// A folder in which find-first finds nothing at all (an empty drive root) is
+// listed. Find-next ends a listing only with ERROR_NO_MORE_FILES; any other
+// error (a share gone, a device pulled) leaves it incomplete. The sink takes
+// each entry's find data.
 template <typename Api, typename Sink>
-int32_t Enumerate(const typename Api::Char* pattern, Sink& sink) {
+Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
   typename Api::Data data;
   FindHandle search(Api::First(pattern, &data));
   if (!search.valid()) {
     const DWORD error = platform::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int32_t>(error);
+    if (error == ERROR_FILE_NOT_FOUND) return Outcome::Listed;
+    return IsMemoryShortage(error) ? Outcome::Failed : Outcome::NotStarted;
   }
   do {
     if (!IsSelfOrParent(data)) sink(data);
   } while (Api::Next(search.get(), &data));
-  return 0;
+  return platform::GetLastError() == ERROR_NO_MORE_FILES ? Outcome::Listed : Outcome::Failed;
 }
 
 // The enumeration of the folder whose path is n characters of text. An empty
 // path names no folder: "\*.*" would list the root of the current drive.
 template <typename Api, typename Sink>
-int32_t EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
-  if (n == 0) return ERROR_PATH_NOT_FOUND;
+Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
+  if (n == 0) return Outcome::NotStarted;
   auto* pattern = SearchPattern<typename Api::Char>(text, n);
-  if (!pattern) return kNoMemory;
-  const int32_t result = Enumerate<Api>(pattern, sink);
+  if (!pattern) return Outcome::Failed;
+  const Outcome outcome = Enumerate<Api>(pattern, sink);
   platform::Free(pattern);
-  return result;
+  return outcome;
 }
 
 template <typename Data>
@@ -127,25 +133,27 @@ struct Filling {
 };
 
 // Both passes: the wide enumeration on the folder's own path in UTF-16, else the
-// ANSI one on the path in the system encoding.
+// ANSI one on the path in the system encoding, only when the wide one could
+// not start. Nothing that ran out of memory is retried another way: the ANSI
+// names of a folder the wide scan can read would be a poorer list, not OK.
 template <typename Sink>
 bool Pass(host::HostObject folder, Sink& sink) {
   if (!folder || !host::CanReleaseStrings()) return false;
   host::HostString path = host::REALpathFromFolderItem(folder);
   if (!path) return false;
-  bool enumerated = false;
+  Outcome outcome = Outcome::NotStarted;
   if (WideFind) {
     if (host::HostString utf16 = host::REALConvertString(path, host::kEncodingUtf16)) {
-      enumerated = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink) == 0;
+      outcome = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
       host::REALUnlockString(utf16);
     }
   }
-  if (!enumerated) {
+  if (outcome == Outcome::NotStarted) {
     path = host::FolderPathInSystemEncoding(path);
-    enumerated = EnumerateFolder<AnsiApi>(host::TextOf(path), host::NarrowLengthOf(path), sink) == 0;
+    outcome = EnumerateFolder<AnsiApi>(host::TextOf(path), host::NarrowLengthOf(path), sink);
   }
   host::REALUnlockString(path);
-  return enumerated;
+  return outcome == Outcome::Listed;
 }
 
 }  // namespace

@@ -55,12 +55,16 @@ struct Observed {
   std::vector<Conversion> conversions;
 };
 
+// A name the ANSI scan can only give as "?": a list with it in any other form is not exact.
+constexpr wchar_t kOutsideTheCodePage[] = L"\u65e5\u672c.txt";
+
 class Campaign : public ::testing::TestWithParam<Scenario> {
  protected:
   static void SetUpTestSuite() {
     folder_ = new ScratchFolder;
     folder_->file(L"a.txt", 3);
     folder_->file(L"b.txt");
+    folder_->file(kOutsideTheCodePage);
     folder_->folder(L"sub");
     folder_->file(L"sub\\x.txt", 5);
     folder_->file(L"sub\\y.txt");
@@ -142,7 +146,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   if (s.operation != Operation::Construct) {
     setUp = run.construct({Value::Item(item)});
     setUpNames = run.names(setUp);
-    EXPECT_EQ(setUpNames.size(), 3u);
+    EXPECT_EQ(setUpNames.size(), 4u);
     for (size_t i = 0; i < setUpNames.size(); ++i)
       if (setUpNames[i] == L"sub") sub = static_cast<int32_t>(i);
   }
@@ -230,7 +234,7 @@ Role roleOf(const Observed& dry, int number, Operation op, int* entryOrdinal) {
 
 // The construction's outcome when the allocation of that role fails (and, with
 // fromThenOn, every one after it).
-Observed expectedConstruction(const Observed& dry, Role role, int entry, bool fromThenOn, Scan scan) {
+Observed expectedConstruction(const Observed& dry, Role role, int entry, bool fromThenOn) {
   Observed e = dry;
   auto notScanned = [&](int32_t capacity, bool array) {
     e.ok = false;
@@ -253,15 +257,8 @@ Observed expectedConstruction(const Observed& dry, Role role, int entry, bool fr
       e.folder.reset();
       break;
     case Role::Array: notScanned(dry.capacity, false); break;
-    case Role::CountPattern:  // the ANSI count stands in for the wide one
-      if (fromThenOn || scan == Scan::Ansi) notScanned(0, false);
-      break;
-    case Role::FillPattern:  // the ANSI fill stands in for the wide one
-      if (fromThenOn || scan == Scan::Ansi)
-        notScanned(dry.capacity, true);
-      else
-        for (Named& n : e.names) n.tag = emu::kWindowsLatin1;
-      break;
+    case Role::CountPattern: notScanned(0, false); break;  // no ANSI scan stands in
+    case Role::FillPattern: notScanned(dry.capacity, true); break;
   }
   return e;
 }
@@ -290,7 +287,7 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
   const bool construction = s.operation == Operation::Construct || s.operation == Operation::ConstructFromList;
   if (construction) {
     ASSERT_TRUE(dry.ok);
-    ASSERT_EQ(dry.count, s.operation == Operation::Construct ? 3 : 2);
+    ASSERT_EQ(dry.count, s.operation == Operation::Construct ? 4 : 2);
     for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.scan == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
   }
   if (s.operation == Operation::Register) {
@@ -323,7 +320,15 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
           break;
         case Operation::Construct:
         case Operation::ConstructFromList:
-          expectList(got, expectedConstruction(dry, role, entry, fromThenOn, s.scan), true);
+          expectList(got, expectedConstruction(dry, role, entry, fromThenOn), true);
+          if (got.ok && s.scan == Scan::Wide) {
+            for (const Named& name : got.names) EXPECT_EQ(name.tag, emu::kUtf8) << "an exact list is all UTF-8";
+            if (s.operation == Operation::Construct) {
+              EXPECT_NE(std::find_if(got.names.begin(), got.names.end(),
+                                     [](const Named& name) { return name.text == kOutsideTheCodePage; }),
+                        got.names.end());
+            }
+          }
           break;
         case Operation::Names:
         case Operation::Items:
@@ -359,9 +364,19 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
     const Observed got = runOnce({Failure::Conversion, static_cast<int>(k)});
     const bool itemsFolderPath = cv.target == emu::kUtf16 && (cv.call >= 0 || cv.allocationsBefore == 0);
     switch (s.operation) {
-      case Operation::Construct: expectList(got, dry, false); break;
+      case Operation::Construct: {
+        // Without a UTF-16 path for the reading the ANSI scan lists the folder,
+        // with the names it can give.
+        Observed want = dry;
+        if (s.scan == Scan::Wide && k == dry.conversions.size()) {
+          want.names.clear();
+          for (const FsEntry& e : listFolder(folder_->path(), Scan::Ansi)) want.names.push_back({nameOf(e, Scan::Ansi)});
+        }
+        expectList(got, want, false);
+        break;
+      }
       case Operation::ConstructFromList:
-        expectList(got, itemsFolderPath ? expectedConstruction(dry, Role::ItemBuffer, -1, false, s.scan) : dry,
+        expectList(got, itemsFolderPath ? expectedConstruction(dry, Role::ItemBuffer, -1, false) : dry,
                    false);
         break;
       case Operation::Names:

@@ -303,7 +303,7 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     return FALSE;
   }
   if (g_control.findNextLimit >= 0 && s->nexts >= g_control.findNextLimit) {
-    ::SetLastError(ERROR_NO_MORE_FILES);
+    ::SetLastError(g_control.findNextError);
     return FALSE;
   }
   if (s->nexts < g_control.syntheticEntries) {

@@ -55,6 +55,7 @@ struct FaultControl {
   uint32_t ansiFindError = 0;    // non-zero: the ANSI find-first fails with this error
   bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
   int32_t findNextLimit = -1;    // >= 0: find-next ends each search after that many further entries
+  uint32_t findNextError = 18;   // ... with this error; 18 is ERROR_NO_MORE_FILES, the normal end
   // Find-next delivers this many made-up files ("s") in each search before the
   // real entries: a folder far bigger than any that can be made in a test.
   int32_t syntheticEntries = 0;

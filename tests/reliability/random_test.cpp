@@ -39,6 +39,7 @@ struct Environment {
   bool noWideFind = false;
   uint32_t wideFindError = 0;
   int findNextLimit = -1;
+  uint32_t findNextError = ERROR_NO_MORE_FILES;  // how a limited find-next ends
   uint32_t dataOffset = 12;
   std::optional<double> version = 2008.0;
 
@@ -48,11 +49,22 @@ struct Environment {
     o << "missing {";
     for (const std::string& m : missing) o << " " << m;
     o << " }, GetFolderItem " << hasGetFolderItem << ", noWideFind " << noWideFind << ", wideFindError "
-      << wideFindError << ", findNextLimit " << findNextLimit << ", dataOffset " << dataOffset << ", version "
+      << wideFindError << ", findNextLimit " << findNextLimit << " with error " << findNextError << ", dataOffset " << dataOffset << ", version "
       << (version ? std::to_string(*version) : "none");
     return o.str();
   }
 };
+
+// Every entry find-first and find-next deliver, "." and ".." included.
+int rawEntries(const std::wstring& folder) {
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW(joined(folder, L"*.*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  int n = 1;
+  while (FindNextFileW(h, &d)) ++n;
+  FindClose(h);
+  return n;
+}
 
 // The order the date sort's own steps give: the model's reference.
 void referenceSort(std::vector<ModelEntry>& a, int first, int last, bool byCreation) {
@@ -235,6 +247,11 @@ class Sequence {
     const Scan s = wideRuns && env_.wideFindError == 0 ? Scan::Wide : Scan::Ansi;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    // A read that fails before the folder's end (its entries and "." and "..")
+    // fails the count, and with it the list.
+    const bool readFails = env_.findNextLimit >= 0 && env_.findNextError != ERROR_NO_MORE_FILES &&
+                           env_.findNextLimit < rawEntries(path);
+    if (readFails) return;
     for (const FsEntry& f : listFolder(path, s, env_.findNextLimit))
       m.entries.push_back({f, s});
     m.ok = m.array = true;
@@ -314,6 +331,7 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   env.noWideFind = chance(20);
   env.wideFindError = chance(80) ? 0 : chance(50) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
   env.findNextLimit = chance(80) ? -1 : static_cast<int>(rng() % 8);
+  env.findNextError = chance(50) ? ERROR_NO_MORE_FILES : ERROR_NETNAME_DELETED;
   const uint32_t offsets[] = {0, 8, 12, 100};
   env.dataOffset = offsets[rng() % 4];
   const std::optional<double> versions[] = {2008.0, 5.8, std::nullopt};
@@ -330,6 +348,7 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   run.control().noWideFind = env.noWideFind;
   run.control().wideFindError = env.wideFindError;
   run.control().findNextLimit = env.findNextLimit;
+  run.control().findNextError = env.findNextError;
   ASSERT_TRUE(run.start());
   {
     Sequence sequence(run, env, rng, *root_);

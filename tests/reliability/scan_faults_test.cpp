@@ -66,7 +66,8 @@ TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
   const bool wideAvailable = !p.noKernel32 && !p.noWideFind;
   EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? passes : 0);
   // The ANSI scan runs only where the wide one could not, or did not succeed.
-  const bool ansiRuns = !wideAvailable || (p.wideError != 0 && p.wideError != ERROR_FILE_NOT_FOUND);
+  const bool ansiRuns = !wideAvailable || (p.wideError != 0 && p.wideError != ERROR_FILE_NOT_FOUND &&
+                                           p.wideError != ERROR_NOT_ENOUGH_MEMORY && p.wideError != ERROR_OUTOFMEMORY);
   EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? passes : 0);
   EXPECT_TRUE(run.finish());
 }
@@ -86,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Scan::Ansi},
         FindFailure{"ansiInvalidNameAsNullHandle", false, true, 0, ERROR_INVALID_NAME, true, false, false,
                     Scan::Ansi},
+        // Short of memory is no reason for the other scan: the list is not OK.
+        FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Scan::Wide},
+        FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Scan::Wide},
         FindFailure{"bothAccessDenied", false, false, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, false, false, false,
                     Scan::Ansi}),
     byLabel);
@@ -131,6 +135,38 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Scan::Wide, Scan::Ansi)),
     byLabel);
 
+// Find-next failing at each position of the fill's reading: a read that fails
+// (a share gone) leaves the list not OK with the entries before it readable;
+// the normal end at the same place is a complete list.
+class FindNextFails : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
+  const Scan scan = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
+  const int raw = 7;  // with "." and ".."
+  for (const uint32_t error : {static_cast<uint32_t>(ERROR_NETNAME_DELETED), static_cast<uint32_t>(ERROR_NO_MORE_FILES)})
+    for (int limit = 0; limit <= raw; ++limit) {
+      SCOPED_TRACE("error " + std::to_string(error) + " at find-next " + std::to_string(limit + 1));
+      CheckedRun run;
+      run.scanWith(scan);
+      ASSERT_TRUE(run.start());
+      run.control().findNextError = error;
+      run.beforeFindFirst([&](int32_t call, bool) { run.control().findNextLimit = call == 2 ? limit : -1; });
+      HostObject l = run.list(folder.path());
+      const std::vector<std::wstring> before = namesOf(listFolder(folder.path(), scan, limit), scan);
+      EXPECT_EQ(run.ok(l), error == ERROR_NO_MORE_FILES || limit >= raw);
+      EXPECT_EQ(run.names(l), before);
+      EXPECT_EQ(run.count(l), static_cast<int32_t>(before.size()));
+      if (!before.empty()) {
+        EXPECT_EQ(run.itemPath(l, 0), folder.join(before[0]));
+      }
+      EXPECT_TRUE(run.finish());  // nothing leaked, every search closed
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+
 // The folder changes between the count pass and the fill pass, at the fill's
 // request for the folder's path; a fill in ANSI after a wide count is made so
 // there too. Both DLLs: the product's own platform layer under a live folder.
@@ -175,7 +211,8 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
     run.name(l, 0, &tag);
     EXPECT_EQ(tag, p.fill == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
   }
-  // Slots the fill left empty are no entries.
+  // Slots the fill left empty are no entries, and null, the 10 spare ones too.
+  EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
   for (int32_t i = run.count(l); i < capacity + 10; ++i) {
     EXPECT_EQ(run.name(l, i), std::nullopt) << i;
     EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;

@@ -107,6 +107,15 @@ bool ListSession::hasEntryArray(HostObject l) {
   return p != nullptr;
 }
 
+int32_t ListSession::filledSlotsFrom(HostObject l, int32_t first) {
+  void** slots;
+  std::memcpy(&slots, host().instanceData(l) + 12, 4);
+  if (!slots) return 0;
+  int32_t filled = 0;
+  for (int32_t i = first; i < capacity(l) + 10; ++i) filled += slots[i] != nullptr;
+  return filled;
+}
+
 void ListSession::atFillPass(HostObject folder, std::function<void()> action) {
   int before = host().callCount("REALpathFromFolderItem");
   host().release(host().construct("FileListZEK", {Value::Item(folder)}));

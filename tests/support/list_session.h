@@ -69,6 +69,8 @@ class ListSession {
   // What the list's instance data holds: the capacity and whether the entry array exists.
   int32_t capacity(HostObject l);
   bool hasEntryArray(HostObject l);
+  // How many of the array's slots from `first` up to capacity + 10 are not null.
+  int32_t filledSlotsFrom(HostObject l, int32_t first);
 
   // Runs `action` once, at the start of the fill pass of the next construction
   // of a list for `folder`: a construction beforehand tells how many times each
