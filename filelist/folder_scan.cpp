@@ -90,16 +90,6 @@ void FillFields(FileEntry& entry, const Data& data) {
   entry.creationDate = FileTimeToSeconds1904(data.ftCreationTime.dwLowDateTime, data.ftCreationTime.dwHighDateTime);
 }
 
-// The count pass's sink; the count stops one past kMaxEntries, so a folder that
-// holds more is refused.
-struct Counting {
-  int32_t& counter;
-  template <typename Data>
-  void operator()(const Data&) {
-    if (counter <= kMaxEntries) ++counter;
-  }
-};
-
 // One entry's record, its name copied up to its terminator; false when it
 // cannot be added.
 bool Record(FileListData& list, const WIN32_FIND_DATAW& data) {
@@ -121,7 +111,7 @@ bool Record(FileListData& list, const WIN32_FIND_DATAA& data) {
   return true;
 }
 
-// The fill pass's sink: the list, and whether an entry it met was left out.
+// The reading's sink: the list, and whether an entry it met was left out.
 // The enumeration goes on after such an entry; the list is then not complete.
 struct Filling {
   FileListData& list;
@@ -132,12 +122,12 @@ struct Filling {
   }
 };
 
-// Both passes: the wide enumeration on the folder's own path in UTF-16, else the
+// One reading of the folder: the wide enumeration on the folder's own path in UTF-16, else the
 // ANSI one on the path in the system encoding, only when the wide one could
 // not start. Nothing that ran out of memory is retried another way: the ANSI
 // names of a folder the wide scan can read would be a poorer list, not OK.
 template <typename Sink>
-bool Pass(host::HostObject folder, Sink& sink) {
+bool Read(host::HostObject folder, Sink& sink) {
   if (!folder || !host::CanReleaseStrings()) return false;
   host::HostString path = host::REALpathFromFolderItem(folder);
   if (!path) return false;
@@ -165,14 +155,9 @@ void ResolveWideFind() {
     WideFind = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
 }
 
-bool CountPass(int32_t& counter, host::HostObject folder) {
-  Counting counting{counter};
-  return Pass(folder, counting);
-}
-
-bool FillPass(FileListData& list, host::HostObject folder) {
+bool ReadFolder(FileListData& list, host::HostObject folder) {
   Filling filling{list, false};
-  return Pass(folder, filling) && !filling.incomplete;
+  return Read(folder, filling) && !filling.incomplete;
 }
 
 double FileTimeToSeconds1904(uint32_t low, uint32_t high) {

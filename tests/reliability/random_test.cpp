@@ -248,14 +248,15 @@ class Sequence {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     // A read that fails before the folder's end (its entries and "." and "..")
-    // fails the count, and with it the list.
+    // keeps what it read, not OK.
     const bool readFails = env_.findNextLimit >= 0 && env_.findNextError != ERROR_NO_MORE_FILES &&
                            env_.findNextLimit < rawEntries(path);
-    if (readFails) return;
     for (const FsEntry& f : listFolder(path, s, env_.findNextLimit))
       m.entries.push_back({f, s});
-    m.ok = m.array = true;
-    m.capacity = m.count = static_cast<int32_t>(m.entries.size());
+    m.ok = !readFails;
+    m.array = m.ok || !m.entries.empty();
+    m.count = static_cast<int32_t>(m.entries.size());
+    m.capacity = m.ok ? m.count : -1;  // a failed read keeps its untrimmed array
   }
 
   const ModelEntry* entryAt(const ModelList& m, int32_t i) const {
@@ -302,7 +303,11 @@ class Sequence {
     EXPECT_EQ(run_.count(m.object), m.count);
     EXPECT_EQ(run_.hasEntryArray(m.object), m.array);
     if (m.array) {
-      EXPECT_EQ(run_.capacity(m.object), m.capacity);
+      if (m.capacity >= 0) {
+        EXPECT_EQ(run_.capacity(m.object), m.capacity) << "trimmed to the entries";
+      } else {
+        EXPECT_GE(run_.capacity(m.object), static_cast<int32_t>(m.entries.size()));
+      }
     }
     std::optional<std::wstring> folder = run_.folderPath(m.object);
     EXPECT_EQ(folder, m.folder);

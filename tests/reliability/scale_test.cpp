@@ -31,7 +31,7 @@ TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(run.ok(l));
   ASSERT_EQ(run.count(l), kScaleEntries);
-  EXPECT_EQ(run.control().liveBlocks, kScaleEntries + 1) << "one record per entry, and the array";
+  EXPECT_LT(run.control().liveBlocks, kScaleEntries / 100) << "records packed into large blocks";
   EXPECT_LT(seconds, 20.0) << "construction of " << kScaleEntries << " entries";
 
   // Every name in the platform's order; every 1000th entry's item.
@@ -102,16 +102,15 @@ TEST_P(AwkwardFolders, NamesFromOneUnitToTheLongestTheFileSystemAllowsFitTheirRe
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   expectSnapshot(run, l, folder.path(), scan);
-  // Records are the blocks taken while a search is open; a short name ("x")
-  // must not make one smaller than the record itself.
-  const FaultControl& c = run.control();
-  int records = 0;
-  for (int k = 0; k < c.allocations && k < FaultControl::kLogSize; ++k)
-    if (c.log[k].openSearches > 0) {
-      ++records;
-      EXPECT_GE(c.log[k].bytes, sizeof(filelist::FileEntry)) << "record " << records;
-    }
-  EXPECT_EQ(records, run.count(l));
+  // Records lie one after another in their blocks; a short name ("x") must not
+  // make one smaller than the record itself.
+  std::vector<uintptr_t> records = run.recordAddresses(l);
+  ASSERT_EQ(records.size(), static_cast<size_t>(run.count(l)));
+  std::sort(records.begin(), records.end());
+  for (size_t k = 1; k < records.size(); ++k) {
+    EXPECT_GE(records[k] - records[k - 1], sizeof(filelist::FileEntry)) << "record " << k;
+    EXPECT_EQ(records[k] % alignof(filelist::FileEntry), 0u) << "record " << k;
+  }
   if (scan == Scan::Wide) {
     std::vector<std::wstring> names = run.names(l);
     for (const std::wstring& n : {longest, pairs, outside, inside})

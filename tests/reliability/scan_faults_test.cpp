@@ -1,7 +1,7 @@
 // The scan against a platform that fails it: find-first errors of either kind,
-// no wide find function, find-next ending early, and a folder that changes
-// between the count pass and the fill pass; and creation times that differ
-// from the last write, as Wine never reports them.
+// no wide find function, find-next ending early or failing, a folder that
+// changes just before it is read, an array that cannot grow; and creation
+// times that differ from the last write, as Wine never reports them.
 #include <algorithm>
 #include <tuple>
 
@@ -62,13 +62,12 @@ TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
   } else {
     EXPECT_EQ(run.count(l), 0);
   }
-  const int passes = p.ok ? 2 : 1;  // no fill pass after a failed count
   const bool wideAvailable = !p.noKernel32 && !p.noWideFind;
-  EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? passes : 0);
+  EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? 1 : 0);
   // The ANSI scan runs only where the wide one could not, or did not succeed.
   const bool ansiRuns = !wideAvailable || (p.wideError != 0 && p.wideError != ERROR_FILE_NOT_FOUND &&
                                            p.wideError != ERROR_NOT_ENOUGH_MEMORY && p.wideError != ERROR_OUTOFMEMORY);
-  EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? passes : 0);
+  EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? 1 : 0);
   EXPECT_TRUE(run.finish());
 }
 
@@ -94,46 +93,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Scan::Ansi}),
     byLabel);
 
-// Find-next answering 0 early ends that enumeration with what it took so far;
-// a count pass that ends early sizes the list for fewer entries than the fill
-// finds, and the list grows to take them all.
-struct EarlyEnd {
-  const char* label;
-  int countLimit, fillLimit;  // find-next calls allowed in each pass, -1 for no limit
-};
+// Find-next ending the search early (the normal end) gives the entries met up
+// to there, OK; every slot after them is null.
+class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<int, Scan>> {};
 
-void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.label; }
-
-class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<EarlyEnd, Scan>> {};
-
-TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarStayAndTheFillRecordsEveryOneItMeets) {
-  const auto& [e, scan] = GetParam();
+TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
+  const auto& [limit, scan] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
   CheckedRun run;
   run.scanWith(scan);
   ASSERT_TRUE(run.start());
-  run.beforeFindFirst([&](int32_t call, bool) { run.control().findNextLimit = call == 1 ? e.countLimit : e.fillLimit; });
+  run.control().findNextLimit = limit;
   HostObject l = run.list(folder.path());
-  const int32_t counted = static_cast<int32_t>(listFolder(folder.path(), scan, e.countLimit).size());
-  const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, e.fillLimit), scan);
+  const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, limit), scan);
   EXPECT_TRUE(run.ok(l));
-  EXPECT_EQ(run.capacity(l) == counted, static_cast<int32_t>(filled.size()) <= counted) << "grown only when needed";
-  EXPECT_GE(run.capacity(l), run.count(l));
+  EXPECT_EQ(run.capacity(l), run.count(l)) << "trimmed";
   EXPECT_EQ(run.names(l), filled);
-  for (int32_t i = run.count(l); i < run.capacity(l) + 10; ++i) EXPECT_EQ(run.name(l, i), std::nullopt);
+  EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
   run.call(l, "SortByModificationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(filled.size()));
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, FindNextEndsEarly,
-    ::testing::Combine(::testing::Values(EarlyEnd{"firstEntryOnly", 0, 0}, EarlyEnd{"afterTheDotEntries", 2, 2},
-                                         EarlyEnd{"inBothPasses", 4, 4}, EarlyEnd{"inTheCountPass", 3, -1},
-                                         EarlyEnd{"inTheFillPass", -1, 3}),
-                       ::testing::Values(Scan::Wide, Scan::Ansi)),
-    byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, FindNextEndsEarly,
+                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::Values(Scan::Wide, Scan::Ansi)));
 
 // Find-next failing at each position of the fill's reading: a read that fails
 // (a share gone) leaves the list not OK with the entries before it readable;
@@ -152,7 +136,7 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
       run.scanWith(scan);
       ASSERT_TRUE(run.start());
       run.control().findNextError = error;
-      run.beforeFindFirst([&](int32_t call, bool) { run.control().findNextLimit = call == 2 ? limit : -1; });
+      run.control().findNextLimit = limit;
       HostObject l = run.list(folder.path());
       const std::vector<std::wstring> before = namesOf(listFolder(folder.path(), scan, limit), scan);
       EXPECT_EQ(run.ok(l), error == ERROR_NO_MORE_FILES || limit >= raw);
@@ -167,9 +151,9 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
 
 INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
 
-// The folder changes between the count pass and the fill pass, at the fill's
-// request for the folder's path; a fill in ANSI after a wide count is made so
-// there too. Both DLLs: the product's own platform layer under a live folder.
+// The folder changes right before it is read, at the construction's request
+// for the folder's path; an ANSI reading is made so there too. Both DLLs: the
+// product's own platform layer under a live folder.
 struct Change {
   const char* label;
   Scan count, fill;  // the scan each pass takes
@@ -184,9 +168,9 @@ std::vector<std::wstring> numbered(const wchar_t* prefix, int n) {
   return out;
 }
 
-class FolderChangesBetweenThePasses : public ::testing::TestWithParam<std::tuple<Change, Dll>> {};
+class FolderChangesBeforeTheReading : public ::testing::TestWithParam<std::tuple<Change, Dll>> {};
 
-TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLeaveCountBelowTheCapacity) {
+TEST_P(FolderChangesBeforeTheReading, EveryEntryTheReadingMeetsIsRecorded) {
   const auto& [p, dll] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
@@ -194,7 +178,7 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
   run.scanWith(p.count);
   ASSERT_TRUE(run.start());
   HostObject item = run.folderItem(folder.path());
-  ASSERT_NO_FATAL_FAILURE(run.atFillPass(item, [&] {
+  ASSERT_NO_FATAL_FAILURE(run.atReading(item, [&] {
     for (const std::wstring& n : p.add) folder.file(n);
     for (const std::wstring& n : p.remove) DeleteFileW(folder.join(n).c_str());
     if (p.fill == Scan::Ansi) run.ansiFromNowOn();
@@ -203,8 +187,7 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
   std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.fill), p.fill);
   const int32_t capacity = run.capacity(l);
   EXPECT_TRUE(run.ok(l));
-  EXPECT_EQ(capacity == 4, expected.size() <= 4) << "grown only when needed";
-  EXPECT_GE(capacity, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(capacity, static_cast<int32_t>(expected.size())) << "trimmed to the entries";
   EXPECT_EQ(run.names(l), expected);
   uint32_t tag = 0;
   if (!expected.empty()) {
@@ -237,7 +220,7 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Platform, FolderChangesBetweenThePasses,
+    Platform, FolderChangesBeforeTheReading,
     ::testing::Combine(
         ::testing::Values(
             Change{"ansiMoreEntries", Scan::Ansi, Scan::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
@@ -254,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Dll::Checked, Dll::Product)),
     byLabel);
 
-// The array cannot grow when the fill meets more entries than the count found:
-// the list is not OK, and holds what it recorded, readable, and nothing leaks.
-// Alone, that one growth fails and the entry it was for is left out; with every
-// later allocation failing too, the list ends with the entries of the count.
+// The array's growth fails: the list is not OK, and holds what it recorded,
+// readable, and nothing leaks. Alone, that one growth fails and the entry it
+// was for is left out; with every later allocation failing too, the list ends
+// with the entries that fitted.
 struct Growth {
   const char* label;
   bool fromThenOn;  // every later allocation fails too
@@ -269,34 +252,37 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
   const auto& [scan, growthFails] = GetParam();
   const bool fromThenOn = growthFails.fromThenOn;
   ScratchFolder folder;
-  for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
+  for (const std::wstring& n : numbered(L"a", 70)) folder.file(n);
+  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), scan), scan);
+  // The allocation that grows the array past its first 64 slots, from a run without faults.
+  int growth = 0;
+  {
+    CheckedRun dry;
+    dry.scanWith(scan);
+    ASSERT_TRUE(dry.start());
+    const int before = dry.control().allocations;
+    dry.list(folder.path());
+    for (int k = before; k < dry.control().allocations && !growth; ++k)
+      if (dry.control().log[k].bytes == (128 + 10 + 1) * sizeof(void*)) growth = k + 1 - before;
+    EXPECT_TRUE(dry.finish());
+  }
+  ASSERT_GT(growth, 0);
   CheckedRun run;
   FaultControl& c = run.control();
   run.scanWith(scan);
   ASSERT_TRUE(run.start());
-  int growth = 0;
-  run.beforeFindFirst([&](int32_t call, bool) {
-    if (call != 2) return;
-    for (const std::wstring& n : numbered(L"a", 40)) folder.file(n);
-    growth = c.allocations + 5;  // after the fill's pattern, the four records the array holds
-    c.failAt = growth;
-    c.failFromThenOn = fromThenOn;
-  });
+  c.failAt = c.allocations + growth;
+  c.failFromThenOn = fromThenOn;
   HostObject l = run.list(folder.path());
   c.failAt = 0;
-  ASSERT_GT(growth, 0);
-  const faults::AllocationRecord& r = c.log[growth - 1];
-  EXPECT_TRUE(r.failed && r.openSearches == 1 && r.bytes > (4 + 10) * sizeof(void*)) << "not the array's growth";
-
-  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), scan), scan);
-  ASSERT_EQ(expected.size(), 44u);
   if (fromThenOn)
-    expected.resize(4);
+    expected.resize(64);
   else
-    expected.erase(expected.begin() + 4);
+    expected.erase(expected.begin() + 64);
   EXPECT_FALSE(run.ok(l));
   EXPECT_EQ(run.names(l), expected);
   EXPECT_EQ(run.itemPath(l, 3), folder.join(expected[3]));
+  EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
   run.call(l, "SortByModificationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(expected.size()));
   EXPECT_TRUE(run.finish());
@@ -308,86 +294,41 @@ INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
                                                               Growth{"andEveryLaterAllocation", true})),
                          byLabel);
 
-// More entries than a 32-bit process can hold records for (2^32 bytes over
-// records of 64) cannot make a complete list: such a count is refused before
-// anything is allocated for it. At the limit the array is asked for at its size
-// (and made to fail here, which the limit itself does not need).
-TEST(EntryLimit, OnePastItIsRefusedAndAtItTheArrayIsAskedForWhole) {
-  constexpr int32_t kMostEntries = 1 << 26;
-  ScratchFolder folder;  // only "." and "..": every entry counted is made up
-  for (const int32_t delivered : {kMostEntries + 2, kMostEntries}) {
-    SCOPED_TRACE(std::to_string(delivered) + " entries");
-    CheckedRun run;
-    FaultControl& c = run.control();
-    ASSERT_TRUE(run.start());
-    c.syntheticEntries = delivered;
-    c.failAt = c.allocations + 2;  // the count's pattern, then the array
-    HostObject l = run.list(folder.path());
-    c.failAt = 0;
-    EXPECT_FALSE(run.ok(l));
-    EXPECT_EQ(run.count(l), 0);
-    EXPECT_FALSE(run.hasEntryArray(l));
-    EXPECT_EQ(c.wideFindFirstCalls, 1) << "no fill pass";
-    if (delivered > kMostEntries) {
-      EXPECT_EQ(c.failedAllocations, 0) << "nothing asked for after the count";
-    } else {
-      EXPECT_EQ(c.failedAllocations, 1);
-      EXPECT_EQ(c.log[1].bytes, (uint64_t{kMostEntries} + 10) * sizeof(void*));
-    }
-    EXPECT_TRUE(run.finish());
-  }
-}
-
-// The count pass succeeds and the fill pass cannot enumerate: the list keeps
-// its array but no entry, and is not OK.
-struct FillFails {
-  const char* label;
-  Scan scan;
-  bool folderGone;  // else the host gives no path for the folder any more
-};
-
-void PrintTo(const FillFails& f, std::ostream* os) { *os << f.label; }
-
-class FillPassFails : public ::testing::TestWithParam<FillFails> {};
-
-TEST_P(FillPassFails, TheListHasItsArrayButNoEntryAndIsNotOk) {
-  const FillFails& p = GetParam();
-  ScratchFolder scratch;
-  const std::wstring folder = scratch.folder(L"going");
-  for (const wchar_t* n : {L"going\\a", L"going\\b"}) scratch.file(n);
+// A big folder (made up by the checking layer) is read once: the array starts
+// small and doubles, the records come in few large blocks, and the array ends
+// trimmed to the entries with its 10 null slots.
+TEST(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
+  constexpr int32_t kEntries = 100000;
+  ScratchFolder folder;  // only "." and "..": every entry is made up
   CheckedRun run;
-  run.scanWith(p.scan);
+  FaultControl& c = run.control();
   ASSERT_TRUE(run.start());
-  // The fill pass asks for the path before its find-first: a path lost at the
-  // count's find-first is lost to the fill, a folder removed at the fill's own.
-  run.beforeFindFirst([&](int32_t call, bool) {
-    if (call != (p.folderGone ? 2 : 1)) return;
-    if (p.folderGone) {
-      for (const wchar_t* n : {L"going\\a", L"going\\b"}) DeleteFileW(scratch.join(n).c_str());
-      RemoveDirectoryW(folder.c_str());
-    } else {
-      run.host().config().pathEncoding = emu::PathEncoding::System;
-      run.host().config().systemEncoding = 0x7777;  // no such encoding: no path can be made
-    }
-  });
-  HostObject item = run.folderItem(folder);
-  HostObject l = run.construct({Value::Item(item)});
-  EXPECT_FALSE(run.ok(l));
-  EXPECT_EQ(run.count(l), 0);
-  EXPECT_EQ(run.capacity(l), 2);
-  EXPECT_TRUE(run.hasEntryArray(l));
-  EXPECT_EQ(run.folderOf(l), item);
-  for (int32_t i : {0, 1, 2}) EXPECT_EQ(run.name(l, i), std::nullopt);
-  run.call(l, "SortByModificationDate");
+  c.syntheticEntries = kEntries;
+  const int before = c.allocations;
+  HostObject l = run.list(folder.path());
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), kEntries);
+  EXPECT_EQ(run.capacity(l), kEntries);
+  EXPECT_EQ(run.filledSlotsFrom(l, kEntries), 0);
+  EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls, 1) << "one reading";
+  std::vector<uint32_t> arrays;
+  int blocks = 0;
+  for (int k = before; k < c.allocations; ++k) {
+    const faults::AllocationRecord& r = c.log[k];
+    if (r.bytes == 64 * 1024)
+      ++blocks;
+    else if (r.openSearches > 0)
+      arrays.push_back(r.bytes);
+  }
+  ASSERT_FALSE(arrays.empty());
+  for (size_t k = 0; k < arrays.size(); ++k)
+    EXPECT_EQ(arrays[k], ((64u << k) + 11) * sizeof(void*)) << "growth " << k;
+  EXPECT_LT(blocks, kEntries / 500) << "records packed";
+  EXPECT_EQ(c.liveBlocks, blocks + 1) << "the blocks and the trimmed array";
+  run.call(l, "Close");
+  EXPECT_EQ(c.liveBlocks, 0);
   EXPECT_TRUE(run.finish());
 }
-
-INSTANTIATE_TEST_SUITE_P(Platform, FillPassFails,
-                         ::testing::Values(FillFails{"folderGoneWide", Scan::Wide, true},
-                                           FillFails{"folderGoneAnsi", Scan::Ansi, true},
-                                           FillFails{"noPathWide", Scan::Wide, false},
-                                           FillFails{"noPathAnsi", Scan::Ansi, false}),
-                         byLabel);
 
 // Creation moved apart from the last write, which Wine keeps equal to it:
 // creation runs by name backwards, the last write in neither name order.
