@@ -1,7 +1,8 @@
 #include "folder_scan.h"
 
+#include <algorithm>
 #include <cstring>
-#include <cwchar>
+#include <type_traits>
 
 #include "../host/host_functions.h"
 #include "file_entry.h"
@@ -12,10 +13,36 @@ namespace filelist {
 namespace {
 
 using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+using ReadByHandle = BOOL(WINAPI*)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes);
 
-// FindFirstFileW, looked up once at start-up; null where KERNEL32 lacks it.
+// Looked up once at start-up; null where KERNEL32 lacks them.
 FindFirstW WideFind = nullptr;
+ReadByHandle HandleRead = nullptr;
 bool g_wideFindResolved = false;
+
+// A batch of the handle reading; smaller batches are no faster than the find functions.
+constexpr DWORD kBatchBytes = 64 * 1024;
+
+// One entry as a reading delivers it.
+template <typename Char>
+struct Found {
+  uint32_t attributes;
+  uint64_t size;
+  uint64_t created, written;  // FILETIME values
+  const Char* name;
+  size_t chars;  // before any terminator
+};
+
+uint64_t TicksOf(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+template <typename Data>
+auto FoundIn(const Data& data) {
+  using Char = std::remove_const_t<std::remove_extent_t<decltype(data.cFileName)>>;
+  size_t chars = 0;
+  while (chars < MAX_PATH && data.cFileName[chars]) ++chars;
+  return Found<Char>{data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+                     TicksOf(data.ftCreationTime), TicksOf(data.ftLastWriteTime), data.cFileName, chars};
+}
 
 // The two kinds of find functions, for one enumeration body.
 struct WideApi {
@@ -32,109 +59,154 @@ struct AnsiApi {
   static BOOL Next(HANDLE search, Data* data) { return platform::FindNextFileA(search, data); }
 };
 
-// How an enumeration ended. Only one that could not start lets another kind
-// of scan stand in: one that began, or ran out of memory, fails the pass.
+// How a reading ended. Only one that could not start lets another kind
+// stand in: one that began, or ran out of memory, fails the construction.
 enum class Outcome { Listed, NotStarted, Failed };
 
 bool IsMemoryShortage(DWORD error) { return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY; }
 
-// "<path>\*.*" from n characters of path text; null when memory is short.
-template <typename Char>
-Char* SearchPattern(const char* text, uint32_t n) {
-  static constexpr Char kEveryEntry[] = {'*', '.', '*'};
-  return JoinPath<Char>(text, n, kEveryEntry, 3);
-}
+Outcome NotStartedBecause(DWORD error) { return IsMemoryShortage(error) ? Outcome::Failed : Outcome::NotStarted; }
 
 // A folder in which find-first finds nothing at all (an empty drive root) is
 // listed. Find-next ends a listing only with ERROR_NO_MORE_FILES; any other
-// error (a share gone, a device pulled) leaves it incomplete. The sink takes
-// each entry's find data.
+// error (a share gone, a device pulled) leaves it incomplete.
 template <typename Api, typename Sink>
 Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
   typename Api::Data data;
   FindHandle search(Api::First(pattern, &data));
   if (!search.valid()) {
     const DWORD error = platform::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return Outcome::Listed;
-    return IsMemoryShortage(error) ? Outcome::Failed : Outcome::NotStarted;
+    return error == ERROR_FILE_NOT_FOUND ? Outcome::Listed : NotStartedBecause(error);
   }
   do {
-    if (!IsSelfOrParent(data)) sink(data);
+    const auto found = FoundIn(data);
+    if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
   } while (Api::Next(search.get(), &data));
   return platform::GetLastError() == ERROR_NO_MORE_FILES ? Outcome::Listed : Outcome::Failed;
 }
 
-// The enumeration of the folder whose path is n characters of text. An empty
-// path names no folder: "\*.*" would list the root of the current drive.
+// The folder read through a new handle in large batches. Only the first batch
+// may refuse (a file, a file system without the class): the find functions
+// then read it and give their own answer. A restart on a kept handle would
+// give a stale listing, hence a new handle each time.
+template <typename Sink>
+Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
+  FolderHandle handle(platform::CreateFileW(folder, FILE_LIST_DIRECTORY,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS));
+  if (!handle.valid()) return NotStartedBecause(platform::GetLastError());
+  auto* batch = static_cast<char*>(platform::AllocZeroed(kBatchBytes));
+  if (!batch) return Outcome::Failed;
+  Outcome outcome = Outcome::Listed;
+  for (bool begun = false;; begun = true) {
+    if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch, kBatchBytes)) {
+      const DWORD error = platform::GetLastError();
+      if (error != ERROR_NO_MORE_FILES) outcome = begun ? Outcome::Failed : NotStartedBecause(error);
+      break;
+    }
+    for (DWORD offset = 0;;) {
+      const auto& info = *reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
+      const size_t chars = std::min<size_t>(info.FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
+      const Found<wchar_t> found{info.FileAttributes, static_cast<uint64_t>(info.EndOfFile.QuadPart),
+                                 static_cast<uint64_t>(info.CreationTime.QuadPart),
+                                 static_cast<uint64_t>(info.LastWriteTime.QuadPart), info.FileName, chars};
+      if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
+      if (info.NextEntryOffset == 0) break;
+      offset += info.NextEntryOffset;
+    }
+  }
+  platform::Free(batch);
+  return outcome;
+}
+
+// The path of the folder whose path is n characters of text, with the tail
+// after it. An empty path names no folder: "\*.*" would list the root of the
+// current drive. Null when memory is short.
+template <typename Char>
+Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
+  return JoinPath<Char>(text, n, tail, tailChars);
+}
+
 template <typename Api, typename Sink>
 Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
   if (n == 0) return Outcome::NotStarted;
-  auto* pattern = SearchPattern<typename Api::Char>(text, n);
+  static constexpr typename Api::Char kEveryEntry[] = {'*', '.', '*'};
+  auto* pattern = PathInFolder(text, n, kEveryEntry, 3);
   if (!pattern) return Outcome::Failed;
   const Outcome outcome = Enumerate<Api>(pattern, sink);
   platform::Free(pattern);
   return outcome;
 }
 
-template <typename Data>
-void FillFields(FileEntry& entry, const Data& data) {
-  entry.attributes = data.dwFileAttributes;
-  entry.visible = !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
-  entry.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+template <typename Sink>
+Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
+  if (n == 0) return Outcome::NotStarted;
+  wchar_t* folder = PathInFolder<wchar_t>(text, n, L"", 0);
+  if (!folder) return Outcome::Failed;
+  const Outcome outcome = ReadBatches(folder, sink);
+  platform::Free(folder);
+  return outcome;
+}
+
+template <typename Char>
+void FillFields(FileEntry& entry, const Found<Char>& found) {
+  entry.attributes = found.attributes;
+  entry.visible = !(found.attributes & FILE_ATTRIBUTE_HIDDEN);
+  entry.directory = (found.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (!entry.directory) {
-    const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    entry.physicalDataLength = static_cast<double>(static_cast<int64_t>(size));
+    entry.physicalDataLength = static_cast<double>(static_cast<int64_t>(found.size));
     entry.logicalDataLength = entry.physicalDataLength;
   }
-  entry.modificationDate = FileTimeToSeconds1904(data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime);
-  entry.creationDate = FileTimeToSeconds1904(data.ftCreationTime.dwLowDateTime, data.ftCreationTime.dwHighDateTime);
+  entry.modificationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.written), static_cast<uint32_t>(found.written >> 32));
+  entry.creationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.created), static_cast<uint32_t>(found.created >> 32));
 }
 
 // One entry's record, its name copied up to its terminator; false when it
 // cannot be added.
-bool Record(FileListData& list, const WIN32_FIND_DATAW& data) {
-  const size_t units = wcsnlen(data.cFileName, MAX_PATH);
-  FileEntry* entry = AddEntry(list, (units + 1) * sizeof(wchar_t));
+bool Record(FileListData& list, const Found<wchar_t>& found) {
+  FileEntry* entry = AddEntry(list, (found.chars + 1) * sizeof(wchar_t));
   if (!entry) return false;
-  FillFields(*entry, data);
+  FillFields(*entry, found);
   entry->nameIsWide = true;
-  std::memcpy(WideNameOf(entry), data.cFileName, units * sizeof(wchar_t));
+  std::memcpy(WideNameOf(entry), found.name, found.chars * sizeof(wchar_t));
   return true;
 }
 
-bool Record(FileListData& list, const WIN32_FIND_DATAA& data) {
-  const size_t bytes = strnlen(data.cFileName, MAX_PATH);
-  FileEntry* entry = AddEntry(list, bytes + 1);
+bool Record(FileListData& list, const Found<char>& found) {
+  FileEntry* entry = AddEntry(list, found.chars + 1);
   if (!entry) return false;
-  FillFields(*entry, data);
-  std::memcpy(AnsiNameOf(entry), data.cFileName, bytes);
+  FillFields(*entry, found);
+  std::memcpy(AnsiNameOf(entry), found.name, found.chars);
   return true;
 }
 
 // The reading's sink: the list, and whether an entry it met was left out.
-// The enumeration goes on after such an entry; the list is then not complete.
+// The reading goes on after such an entry; the list is then not complete.
 struct Filling {
   FileListData& list;
   bool incomplete;
-  template <typename Data>
-  void operator()(const Data& data) {
-    if (!Record(list, data)) incomplete = true;
+  template <typename Char>
+  void operator()(const Found<Char>& found) {
+    if (!Record(list, found)) incomplete = true;
   }
 };
 
-// One reading of the folder: the wide enumeration on the folder's own path in UTF-16, else the
-// ANSI one on the path in the system encoding, only when the wide one could
-// not start. Nothing that ran out of memory is retried another way: the ANSI
-// names of a folder the wide scan can read would be a poorer list, not OK.
+// One reading of the folder: on the folder's own path in UTF-16 the handle
+// batches, else the wide find functions; else the ANSI ones on the path in the
+// system encoding. Each stands in only for one that could not start. Nothing
+// that ran out of memory is retried another way: the ANSI names of a folder
+// the wide scan can read would be a poorer list, not OK.
 template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
   if (!folder || !host::CanReleaseStrings()) return false;
   host::HostString path = host::REALpathFromFolderItem(folder);
   if (!path) return false;
   Outcome outcome = Outcome::NotStarted;
-  if (WideFind) {
+  if (HandleRead || WideFind) {
     if (host::HostString utf16 = host::REALConvertString(path, host::kEncodingUtf16)) {
-      outcome = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
+      if (HandleRead) outcome = ReadFolderBatches(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
+      if (WideFind && outcome == Outcome::NotStarted)
+        outcome = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
       host::REALUnlockString(utf16);
     }
   }
@@ -151,8 +223,11 @@ bool Read(host::HostObject folder, Sink& sink) {
 void ResolveWideFind() {
   if (g_wideFindResolved) return;
   g_wideFindResolved = true;
-  if (HMODULE kernel = platform::LoadLibraryA("KERNEL32"))
+  if (HMODULE kernel = platform::LoadLibraryA("KERNEL32")) {
     WideFind = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
+    HandleRead = reinterpret_cast<ReadByHandle>(
+        reinterpret_cast<void*>(platform::GetProcAddress(kernel, "GetFileInformationByHandleEx")));
+  }
 }
 
 bool ReadFolder(FileListData& list, host::HostObject folder) {

@@ -1,5 +1,5 @@
-// The one reading of a folder that records its entries. It prefers the wide
-// find functions and falls back to the ANSI ones.
+// The one reading of a folder that records its entries. It prefers a folder
+// handle read in large batches, then the wide find functions, then the ANSI ones.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace filelist {
 
-// Looks up FindFirstFileW once per process.
+// Looks up FindFirstFileW and GetFileInformationByHandleEx once per process.
 void ResolveWideFind();
 
 // Whether the folder was read to its end and every entry met was recorded.

@@ -52,6 +52,7 @@ struct Observed {
   std::vector<std::pair<int, int>> callAllocations;  // per call: allocations before it, and after it
   std::vector<faults::AllocationRecord> allocations;
   int findFirstAtStart = 0;
+  bool handleReading = false;  // a folder was opened
   std::vector<Conversion> conversions;
 };
 
@@ -94,7 +95,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   int call = -1;
   auto arm = [&] {
     base = c.allocations;
-    seen.findFirstAtStart = c.wideFindFirstCalls + c.ansiFindFirstCalls;
+    seen.findFirstAtStart = c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens;
     if (failure.what == Failure::Allocation) {
       c.failAt = base + failure.number;
       c.failFromThenOn = failure.fromThenOn;
@@ -116,6 +117,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   auto disarm = [&] {
     c.failAt = 0;
     for (int i = base; i < std::min(c.allocations, FaultControl::kLogSize); ++i) seen.allocations.push_back(c.log[i]);
+    seen.handleReading = c.folderOpens > 0;
     if (!run.registered()) return;
     run.host().config().onHostCall = nullptr;
     run.host().config().conversionsFail = false;
@@ -207,7 +209,7 @@ const char* roleName(Role r) {
   switch (r) {
     case Role::InReading: return "a block taken while the folder is read";
     case Role::ItemBuffer: return "Item's path buffer";
-    case Role::BeforeReading: return "the pattern";
+    case Role::BeforeReading: return "the pattern, the folder's path or the batch buffer";
     case Role::AfterReading: return "the trimmed array";
   }
   return "";
@@ -215,9 +217,13 @@ const char* roleName(Role r) {
 
 // What an allocation of a construction was for, from what the layer saw: the
 // array's growth and the record blocks are taken while the search is open, the
-// pattern before it, the trimmed array after it.
+// pattern before it, the trimmed array after it. The handle reading's batch
+// buffer is the first block taken while its folder is open: nothing is read
+// without it.
 Role roleOf(const Observed& dry, int number, Operation op) {
   const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(number - 1)];
+  const bool firstWhileOpen = number == 1 || dry.allocations[static_cast<size_t>(number - 2)].openSearches == 0;
+  if (r.openSearches > 0 && firstWhileOpen && r.bytes == 64 * 1024 && dry.handleReading) return Role::BeforeReading;
   if (r.openSearches > 0) return Role::InReading;
   if (op == Operation::ConstructFromList && number == 1) return Role::ItemBuffer;
   return r.findFirstCalls == dry.findFirstAtStart ? Role::BeforeReading : Role::AfterReading;
@@ -279,7 +285,7 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
   if (construction) {
     ASSERT_TRUE(dry.ok);
     ASSERT_EQ(dry.count, s.operation == Operation::Construct ? 4 : 2);
-    for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.scan == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+    for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.scan != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
   }
   if (s.operation == Operation::Register) {
     EXPECT_EQ(dry.heapBlocks, 1) << "the legacy rows";
@@ -319,7 +325,7 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
             case Role::AfterReading: expectList(got, dry, true, false); break;  // the larger array stays
             default: expectList(got, notScanned(dry, role == Role::ItemBuffer), true); break;
           }
-          if (got.ok && s.scan == Scan::Wide) {
+          if (got.ok && s.scan != Scan::Ansi) {
             for (const Named& name : got.names) EXPECT_EQ(name.tag, emu::kUtf8) << "an exact list is all UTF-8";
             if (s.operation == Operation::Construct) {
               EXPECT_NE(std::find_if(got.names.begin(), got.names.end(),
@@ -366,7 +372,7 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
         // Without a UTF-16 path for the reading the ANSI scan lists the folder,
         // with the names it can give.
         Observed want = dry;
-        if (s.scan == Scan::Wide && k == dry.conversions.size()) {
+        if (s.scan != Scan::Ansi && k == dry.conversions.size()) {
           want.names.clear();
           for (const FsEntry& e : listFolder(folder_->path(), Scan::Ansi)) want.names.push_back({nameOf(e, Scan::Ansi)});
         }
@@ -402,6 +408,9 @@ const Scenario kOperations[] = {
     {"itemAnsi", Operation::Items, Scan::Ansi},
     {"fromListWide", Operation::ConstructFromList, Scan::Wide},
     {"fromListAnsi", Operation::ConstructFromList, Scan::Ansi},
+    {"constructHandle", Operation::Construct, Scan::Handle},
+    {"itemHandle", Operation::Items, Scan::Handle},
+    {"fromListHandle", Operation::ConstructFromList, Scan::Handle},
 };
 const Scenario kRegistrations[] = {
     {"registerHost5_8", Operation::Register, Scan::Wide, 5.8},

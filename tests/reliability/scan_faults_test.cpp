@@ -42,6 +42,7 @@ TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
   FaultControl& c = run.control();
   c.noKernel32 = p.noKernel32;
   c.noWideFind = p.noWideFind;
+  c.noHandleReading = true;  // the find functions alone
   c.wideFindError = p.wideError;
   c.ansiFindError = p.ansiError;
   c.failWithNullHandle = p.nullHandle;
@@ -56,7 +57,7 @@ TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
     for (int32_t i = 0; i < 2; ++i) {
       uint32_t tag = 0;
       EXPECT_EQ(run.name(l, i, &tag), namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]);
-      EXPECT_EQ(tag, p.recordedBy == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+      EXPECT_EQ(tag, p.recordedBy != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
       EXPECT_EQ(run.itemPath(l, i), folder.join(namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]));
     }
   } else {
@@ -117,7 +118,7 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, FindNextEndsEarly,
-                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::Values(Scan::Wide, Scan::Ansi)));
+                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)));
 
 // Find-next failing at each position of the fill's reading: a read that fails
 // (a share gone) leaves the list not OK with the entries before it readable;
@@ -149,7 +150,7 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
 // The folder changes right before it is read, at the construction's request
 // for the folder's path; an ANSI reading is made so there too. Both DLLs: the
@@ -192,7 +193,7 @@ TEST_P(FolderChangesBeforeTheReading, EveryEntryTheReadingMeetsIsRecorded) {
   uint32_t tag = 0;
   if (!expected.empty()) {
     run.name(l, 0, &tag);
-    EXPECT_EQ(tag, p.fill == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+    EXPECT_EQ(tag, p.fill != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
   }
   // Slots the fill left empty are no entries, and null, the 10 spare ones too.
   EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
@@ -233,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
             Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide, numbered(L"a", 15), {}},
             // Far more than the array holds, several times over: it grows again and again.
             Change{"wideFarMoreAndSomeGone", Scan::Wide, Scan::Wide, numbered(L"a", 300), {L"c2.txt"}},
-            Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}}),
+            Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}},
+            Change{"handleFarMoreAndSomeGone", Scan::Handle, Scan::Handle, numbered(L"a", 300), {L"c2.txt"}},
+            Change{"handleCountAnsiFillFewerEntries", Scan::Handle, Scan::Ansi, {}, {L"c1.txt"}}),
         ::testing::Values(Dll::Checked, Dll::Product)),
     byLabel);
 
@@ -289,7 +292,7 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
-                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi),
+                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle),
                                             ::testing::Values(Growth{"alone", false},
                                                               Growth{"andEveryLaterAllocation", true})),
                          byLabel);
@@ -297,11 +300,14 @@ INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
 // A big folder (made up by the checking layer) is read once: the array starts
 // small and doubles, the records come in few large blocks, and the array ends
 // trimmed to the entries with its 10 null slots.
-TEST(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
+class OneReading : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
   constexpr int32_t kEntries = 100000;
   ScratchFolder folder;  // only "." and "..": every entry is made up
   CheckedRun run;
   FaultControl& c = run.control();
+  run.scanWith(GetParam());
   ASSERT_TRUE(run.start());
   c.syntheticEntries = kEntries;
   const int before = c.allocations;
@@ -310,7 +316,7 @@ TEST(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
   ASSERT_EQ(run.count(l), kEntries);
   EXPECT_EQ(run.capacity(l), kEntries);
   EXPECT_EQ(run.filledSlotsFrom(l, kEntries), 0);
-  EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls, 1) << "one reading";
+  EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 1) << "one reading";
   std::vector<uint32_t> arrays;
   int blocks = 0;
   for (int k = before; k < c.allocations; ++k) {
@@ -320,6 +326,7 @@ TEST(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
     else if (r.openSearches > 0)
       arrays.push_back(r.bytes);
   }
+  if (GetParam() == Scan::Handle) --blocks;  // the batch, freed before the construction returns
   ASSERT_FALSE(arrays.empty());
   for (size_t k = 0; k < arrays.size(); ++k)
     EXPECT_EQ(arrays[k], ((64u << k) + 11) * sizeof(void*)) << "growth " << k;
@@ -329,6 +336,69 @@ TEST(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
   EXPECT_EQ(c.liveBlocks, 0);
   EXPECT_TRUE(run.finish());
 }
+
+INSTANTIATE_TEST_SUITE_P(Platform, OneReading, ::testing::Values(Scan::Wide, Scan::Handle), byLabel);
+
+// The handle reading stands in for the find functions only where it can
+// start, and fails the list where a batch after it began fails.
+struct HandleFailure {
+  const char* label;
+  bool hidden;
+  uint32_t openError;
+  int32_t batchErrorAt, batchEntries;
+  uint32_t batchError;
+  bool ok;
+  int32_t count;
+  bool findFunctionsRun;
+};
+
+void PrintTo(const HandleFailure& f, std::ostream* os) { *os << f.label; }
+
+class HandleFailures : public ::testing::TestWithParam<HandleFailure> {};
+
+TEST_P(HandleFailures, TheFindFunctionsStandInOnlyBeforeTheReadingBegins) {
+  const HandleFailure& p = GetParam();
+  ScratchFolder folder;
+  folder.file(L"a.txt", 1);
+  folder.folder(L"sub");
+  const std::vector<FsEntry> truth = listFolder(folder.path());
+  CheckedRun run;
+  FaultControl& c = run.control();
+  c.noHandleReading = p.hidden;
+  c.openError = p.openError;
+  c.batchErrorAt = p.batchErrorAt;
+  c.batchError = p.batchError;
+  c.batchEntries = p.batchEntries;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  EXPECT_EQ(run.ok(l), p.ok);
+  ASSERT_EQ(run.count(l), p.count);
+  for (int32_t i = 0; i < p.count; ++i) EXPECT_EQ(run.name(l, i), truth[static_cast<size_t>(i)].wide) << i;
+  EXPECT_EQ(c.folderOpens, p.hidden ? 0 : 1);
+  EXPECT_EQ(c.wideFindFirstCalls, p.findFunctionsRun ? 1 : 0);
+  EXPECT_EQ(c.ansiFindFirstCalls, 0);
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, HandleFailures,
+    ::testing::Values(
+        HandleFailure{"hidden", true, 0, 0, 0, 0, true, 2, true},
+        HandleFailure{"openDenied", false, ERROR_ACCESS_DENIED, 0, 0, 0, true, 2, true},
+        HandleFailure{"openOutOfMemory", false, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0, false, 0, false},
+        HandleFailure{"classInvalidParameter", false, 0, 1, 0, ERROR_INVALID_PARAMETER, true, 2, true},
+        HandleFailure{"classNotSupported", false, 0, 1, 0, ERROR_NOT_SUPPORTED, true, 2, true},
+        HandleFailure{"classInvalidFunction", false, 0, 1, 0, ERROR_INVALID_FUNCTION, true, 2, true},
+        HandleFailure{"firstFileNotFound", false, 0, 1, 0, ERROR_FILE_NOT_FOUND, true, 2, true},
+        HandleFailure{"firstNoMoreFilesIsAnEmptyFolder", false, 0, 1, 0, ERROR_NO_MORE_FILES, true, 0, false},
+        HandleFailure{"firstOutOfMemory", false, 0, 1, 0, ERROR_OUTOFMEMORY, false, 0, false},
+        HandleFailure{"oneEntryABatch", false, 0, 0, 1, 0, true, 2, false},
+        // Batches ".", "..", "a.txt", then the failure.
+        HandleFailure{"laterBatchNetnameDeleted", false, 0, 4, 1, ERROR_NETNAME_DELETED, false, 1, false},
+        HandleFailure{"laterBatchIoDevice", false, 0, 4, 1, ERROR_IO_DEVICE, false, 1, false},
+        HandleFailure{"laterBatchInvalidParameter", false, 0, 4, 1, ERROR_INVALID_PARAMETER, false, 1, false},
+        HandleFailure{"laterBatchNoMoreFilesIsTheEnd", false, 0, 4, 1, ERROR_NO_MORE_FILES, true, 1, false}),
+    byLabel);
 
 // Creation moved apart from the last write, which Wine keeps equal to it:
 // creation runs by name backwards, the last write in neither name order.
@@ -371,7 +441,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
 }  // namespace
 }  // namespace reliability
