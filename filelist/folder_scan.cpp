@@ -119,14 +119,27 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
   return outcome;
 }
 
-// The path of the folder whose path is n characters of text, with the tail
-// after it. An empty path names no folder: "\*.*" would list the root of the
-// current drive. Null when memory is short.
+// The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
+constexpr uint32_t kLongPath = 248;
+
+// The path of the folder whose path is n characters of text (n > 0), with the
+// tail after it; a long one in its \\?\ form (\\?\UNC\server\share for
+// \\server\share) unless it has one. Null when memory is short.
 template <typename Char>
 Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
-  return JoinPath<Char>(text, n, tail, tailChars);
+  const auto at = [text](size_t i) {
+    Char c;
+    std::memcpy(&c, text + i * sizeof(Char), sizeof c);  // the host's text may lie at an odd address
+    return c;
+  };
+  const bool twoBackslashes = n >= 2 && at(0) == '\\' && at(1) == '\\';
+  if (n < kLongPath || (twoBackslashes && (at(2) == '?' || at(2) == '.') && at(3) == '\\'))
+    return JoinPath<Char>(text, n, tail, tailChars);
+  if (twoBackslashes) return JoinPath<Char>(text + 2 * sizeof(Char), n - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
+  return JoinPath<Char>(text, n, tail, tailChars, "\\\\?\\", 4);
 }
 
+// An empty path names no folder: "\*.*" would list the root of the current drive.
 template <typename Api, typename Sink>
 Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
   if (n == 0) return Outcome::NotStarted;

@@ -443,5 +443,67 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
 
 INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
+// A folder path from 248 characters on is opened in its \\?\ form, which the
+// file functions need past MAX_PATH; Folder and Item keep the host's own path.
+class LongPaths : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
+  const Scan scan = GetParam();
+  const std::wstring tail = scan == Scan::Handle ? L"\\" : L"\\*.*";
+  ScratchFolder folder;
+  std::wstring deep = folder.path();
+  for (wchar_t c : {L'a', L'b', L'c'}) {
+    deep = joined(deep, std::wstring(100, c));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+  }
+  ASSERT_GT(deep.size(), 300u);
+  HANDLE f = CreateFileW((L"\\\\?\\" + deep + L"\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+
+  CheckedRun run;
+  FaultControl& c = run.control();
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  std::vector<std::wstring> opened;
+  run.beforeFindFirst([&](int32_t, bool) { opened.push_back(c.lastOpened); });
+  HostObject l = run.list(deep);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.front(), L"\\\\?\\" + deep + tail);
+  if (scan != Scan::Ansi) {  // Wine's ANSI functions stop at MAX_PATH whatever the form
+    EXPECT_TRUE(run.ok(l));
+    EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"f.txt"});
+    EXPECT_EQ(run.folderPath(l), deep);
+    EXPECT_EQ(run.itemPath(l, 0), deep + L"\\f.txt");
+  }
+
+  // Which paths take the long form, seen through readings that fail at once.
+  c.openError = c.wideFindError = c.ansiFindError = ERROR_BAD_NETPATH;
+  const std::wstring name(250, L'u');
+  const std::pair<std::wstring, std::wstring> forms[] = {
+      {folder.path(), folder.path()},
+      {L"\\\\server\\share\\" + name, L"\\\\?\\UNC\\server\\share\\" + name},
+      {L"\\\\?\\C:\\" + name, L"\\\\?\\C:\\" + name},
+      {L"\\\\.\\C:\\" + name, L"\\\\.\\C:\\" + name},
+      {L"C:\\" + name.substr(0, 244), L"C:\\" + name.substr(0, 244)},  // 247 characters
+      {L"C:\\" + name.substr(0, 245), L"\\\\?\\C:\\" + name.substr(0, 245)},
+  };
+  for (const auto& [path, form] : forms) {
+    opened.clear();
+    run.list(path);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), form + tail) << testsupport::narrow(path);
+  }
+  EXPECT_TRUE(run.finish());
+  // Taken down here: the scratch folder's own removal may not reach past MAX_PATH.
+  DeleteFileW((L"\\\\?\\" + deep + L"\\f.txt").c_str());
+  for (int k = 0; k < 3; ++k) {
+    RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
+    deep = deep.substr(0, deep.rfind(L'\\'));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+
 }  // namespace
 }  // namespace reliability
