@@ -83,18 +83,11 @@ HostObject __cdecl Item(void* self, int32_t index) { return ItemOf(DataOf(self),
 
 bool __cdecl Visible(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::visible); }
 bool __cdecl Directory(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::directory); }
-double __cdecl PhysicalDataLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::physicalDataLength);
-}
-double __cdecl LogicalDataLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::logicalDataLength);
-}
-double __cdecl PhysicalResourceLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::physicalResourceLength);
-}
-double __cdecl LogicalResourceLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::logicalResourceLength);
-}
+double __cdecl PhysicalDataLength(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::dataLength); }
+double __cdecl LogicalDataLength(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::dataLength); }
+// Always 0, for an entry and for any other index alike.
+double __cdecl PhysicalResourceLength(void*, int32_t) { return 0.0; }
+double __cdecl LogicalResourceLength(void*, int32_t) { return 0.0; }
 double __cdecl CreationDate(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::creationDate); }
 double __cdecl ModificationDate(void* self, int32_t index) {
   return FieldAt(self, index, &FileEntry::modificationDate);
@@ -102,7 +95,7 @@ double __cdecl ModificationDate(void* self, int32_t index) {
 int32_t __cdecl WinFileAttributes(void* self, int32_t index) {
   return static_cast<int32_t>(FieldAt(self, index, &FileEntry::attributes));
 }
-int32_t __cdecl FinderFlags(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::finderFlags); }
+int32_t __cdecl FinderFlags(void*, int32_t) { return 0; }
 
 bool __cdecl IsBundle(void*, int32_t) { return false; }
 HostString __cdecl Type(void*, int32_t) { return nullptr; }
