@@ -81,8 +81,14 @@ HostString __cdecl DisplayName(void* self, int32_t index) { return Name(self, in
 
 HostObject __cdecl Item(void* self, int32_t index) { return ItemOf(DataOf(self), index); }
 
-bool __cdecl Visible(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::visible); }
-bool __cdecl Directory(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::directory); }
+bool __cdecl Visible(void* self, int32_t index) {
+  const FileEntry* entry = EntryAt(DataOf(self), index);
+  return entry && IsVisible(*entry);
+}
+bool __cdecl Directory(void* self, int32_t index) {
+  const FileEntry* entry = EntryAt(DataOf(self), index);
+  return entry && IsDirectory(*entry);
+}
 double __cdecl PhysicalDataLength(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::dataLength); }
 double __cdecl LogicalDataLength(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::dataLength); }
 // Always 0, for an entry and for any other index alike.

@@ -4,27 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <windows.h>
+
 #include "file_list_data.h"
 
 namespace filelist {
 
 // Only what differs between entries is kept: the logical length is the
-// physical one, and the resource lengths and Finder flags are always 0.
-// Packed to 4 bytes, so that a record and its name waste no padding.
-#pragma pack(push, 4)
+// physical one, the resource lengths and Finder flags are always 0, and the
+// visible and directory flags are bits of the attributes.
 struct FileEntry {
   double dataLength;  // 0 for a directory
   double creationDate;  // seconds since 1904-01-01
   double modificationDate;
   uint32_t attributes;  // raw Win32 attribute bits
-  bool visible;
-  bool directory;
   bool nameIsWide;
   // The name follows the record in the same block: zero-terminated UTF-16
   // units when nameIsWide, else zero-terminated bytes.
 };
-#pragma pack(pop)
-static_assert(alignof(FileEntry) == 4, "records packed to 4 bytes");
+
+inline bool IsVisible(const FileEntry& entry) { return !(entry.attributes & FILE_ATTRIBUTE_HIDDEN); }
+inline bool IsDirectory(const FileEntry& entry) { return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
 constexpr size_t kNameOffset = (offsetof(FileEntry, nameIsWide) + 2) & ~size_t{1};
 

@@ -164,9 +164,7 @@ Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
 template <typename Char>
 void FillFields(FileEntry& entry, const Found<Char>& found) {
   entry.attributes = found.attributes;
-  entry.visible = !(found.attributes & FILE_ATTRIBUTE_HIDDEN);
-  entry.directory = (found.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (!entry.directory) entry.dataLength = static_cast<double>(static_cast<int64_t>(found.size));
+  if (!IsDirectory(entry)) entry.dataLength = static_cast<double>(static_cast<int64_t>(found.size));
   entry.modificationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.written), static_cast<uint32_t>(found.written >> 32));
   entry.creationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.created), static_cast<uint32_t>(found.created >> 32));
 }
