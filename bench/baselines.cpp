@@ -63,15 +63,35 @@ int RawCount(const std::wstring& pattern) {
   return Enumerate(pattern, [&n](const WIN32_FIND_DATAW&) { ++n; }) ? n : -1;
 }
 
+int RawHandleCount(const std::wstring& folder) {
+  HANDLE h = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  constexpr DWORD kBatch = 64 * 1024;
+  auto* batch = static_cast<char*>(GlobalAlloc(GMEM_FIXED, kBatch));
+  int n = 0;
+  while (batch && GetFileInformationByHandleEx(h, FileFullDirectoryInfo, batch, kBatch)) {
+    for (DWORD offset = 0;;) {
+      const auto& e = *reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
+      const bool dots = (e.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && e.FileName[0] == L'.' &&
+                        (e.FileNameLength == 2 || (e.FileNameLength == 4 && e.FileName[1] == L'.'));
+      if (!dots) ++n;
+      if (!e.NextEntryOffset) break;
+      offset += e.NextEntryOffset;
+    }
+  }
+  const bool ended = batch && GetLastError() == ERROR_NO_MORE_FILES;
+  GlobalFree(batch);
+  CloseHandle(h);
+  return ended ? n : -1;
+}
+
 RawList RawTwoPasses(const std::wstring& pattern) {
   RawList list;
-  const int64_t start = Now();
   int capacity = 0;
   Enumerate(pattern, [&capacity](const WIN32_FIND_DATAW&) { ++capacity; });
-  const int64_t counted = Now();
   auto** slots = static_cast<RawEntry**>(
       GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (static_cast<size_t>(capacity) + 10) * sizeof(RawEntry*)));
-  const int64_t allocated = Now();
   int count = 0;
   if (slots) {
     Enumerate(pattern, [&](const WIN32_FIND_DATAW& data) {
@@ -79,42 +99,11 @@ RawList RawTwoPasses(const std::wstring& pattern) {
         if (RawEntry* e = Record(data)) slots[count++] = e;
     });
   }
-  const int64_t filled = Now();
-  list.countSeconds = Seconds(counted - start);
-  list.arraySeconds = Seconds(allocated - counted);
-  list.fillSeconds = Seconds(filled - allocated);
-  // Kept in a vector only after the clock stopped, for std::sort to work on.
   if (slots) {
     list.entries.assign(slots, slots + count);
     GlobalFree(slots);
   }
   return list;
-}
-
-double RawRefill(const std::wstring& pattern, RawList& list) {
-  size_t next = 0;
-  bool fits = true;
-  const int64_t start = Now();
-  Enumerate(pattern, [&](const WIN32_FIND_DATAW& data) {
-    const size_t units = wcsnlen(data.cFileName, MAX_PATH);
-    if (next < list.entries.size() && GlobalSize(list.entries[next]) >= BlockSize(units))
-      Fill(list.entries[next++], data, units);
-    else
-      fits = false;
-  });
-  const double seconds = SecondsSince(start);
-  return fits && next == list.entries.size() ? seconds : -1;
-}
-
-double AllocationsAlone(const RawList& list) {
-  std::vector<size_t> sizes;
-  for (RawEntry* e : list.entries) sizes.push_back(GlobalSize(e));
-  std::vector<void*> blocks(sizes.size());
-  const int64_t start = Now();
-  for (size_t k = 0; k < sizes.size(); ++k) blocks[k] = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizes[k]);
-  const double seconds = SecondsSince(start);
-  for (void* b : blocks) GlobalFree(b);
-  return seconds;
 }
 
 void Free(RawList& list) {

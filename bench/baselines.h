@@ -1,5 +1,5 @@
-// What the plugin is measured against: the bare enumeration, the same two
-// passes without the host, a std::filesystem peer, and std::sort.
+// What the plugin is measured against: one bare pass of each reading, a
+// std::filesystem peer, and std::sort.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,10 @@ namespace bench {
 // ("." and ".." left out). -1 when the folder cannot be enumerated.
 int RawCount(const std::wstring& pattern);
 
+// The other floor: one pass over a new folder handle in 64 KiB batches of
+// FileFullDirectoryInfo, as the plugin reads where it can. -1 when it fails.
+int RawHandleCount(const std::wstring& folder);
+
 // One record per entry, as one zero-filled GlobalAlloc block with the name
 // after the fields, which is what the plugin's design asks for.
 struct RawEntry {
@@ -26,22 +30,12 @@ struct RawEntry {
   // the UTF-16 name and its terminator follow
 };
 
-// The design's two passes with nothing of the host: count, one pointer array,
-// then a fill pass that allocates and fills one record per entry.
+// One record per entry, for std::sort to work on (not timed).
 struct RawList {
   std::vector<RawEntry*> entries;  // in the platform's order
-  double countSeconds = 0, arraySeconds = 0, fillSeconds = 0;
 };
 RawList RawTwoPasses(const std::wstring& pattern);
 void Free(RawList& list);
-
-// A third pass that fills the records already made, in place: the fill pass
-// without its allocations. Answers the seconds, or a negative number when the
-// folder no longer matches the records.
-double RawRefill(const std::wstring& pattern, RawList& list);
-
-// One GlobalAlloc per record alone, of the sizes the list's records have.
-double AllocationsAlone(const RawList& list);
 
 // A C++ programmer's listing: std::filesystem::directory_iterator, collecting
 // name, directory flag, size, modification time and Win32 attributes into a

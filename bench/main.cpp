@@ -1,4 +1,4 @@
-// flz-bench: how construction compares with enumerating the folder at all and
+// flz-bench: how construction compares with one bare pass of each reading and
 // with a std::filesystem peer, how the date sort compares with std::sort, and
 // how many bytes a list holds per entry.
 //   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N] [--verbose] [--sorts-only]
@@ -24,7 +24,7 @@ namespace {
 
 struct Options {
   std::wstring plugin, work, folder;
-  std::vector<int> sizes{1000, 10000, 100000};
+  std::vector<int> sizes{1000, 10000, 100000, 1000000};
   int rounds = 0;  // 0: by size
   bool verbose = false;  // every round's figures too
   bool memoryProbe = false;
@@ -92,11 +92,10 @@ std::vector<double> DatesOf(const std::vector<RawEntry*>& entries) {
 // the figures rest on and keeps nothing.
 bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResult& r, std::string* error) {
   const std::wstring pattern = PatternOf(folder);
-  int rawEntries = 0;
+  int rawEntries = 0, handleEntries = 0;
   const double raw = Timed([&] { rawEntries = RawCount(pattern); });
+  const double rawHandle = Timed([&] { handleEntries = RawHandleCount(folder); });
   RawList rawList = RawTwoPasses(pattern);
-  const double refill = RawRefill(pattern, rawList);
-  const double allocations = AllocationsAlone(rawList);
 
   Construction c = plugin.construct(folder);
   std::vector<double> dates;
@@ -107,11 +106,10 @@ bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResu
   const double stdSort = Timed([&] { StdSortByModificationDate(rawList.entries); });
 
   bool good = true;
-  if (rawEntries != r.entries || static_cast<int>(rawList.entries.size()) != r.entries) {
-    *error = "the raw passes found " + std::to_string(rawEntries) + " entries";
-    good = false;
-  } else if (refill < 0) {
-    *error = "the folder changed under the raw passes";
+  if (rawEntries != r.entries || handleEntries != r.entries ||
+      static_cast<int>(rawList.entries.size()) != r.entries) {
+    *error = "the raw passes found " + std::to_string(rawEntries) + " and " + std::to_string(handleEntries) +
+             " entries";
     good = false;
   } else if (!c.ok || c.count != r.entries) {
     *error = "the plugin's list has OK " + std::to_string(c.ok) + ", Count " + std::to_string(c.count);
@@ -142,14 +140,8 @@ bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResu
   if (!good || warmUp) return good;
 
   r.raw.push_back(raw);
-  r.rawTwoPasses.push_back(rawList.countSeconds + rawList.arraySeconds + rawList.fillSeconds);
-  r.rawCount.push_back(rawList.countSeconds);
-  r.rawFill.push_back(rawList.fillSeconds);
-  r.rawRefill.push_back(refill);
-  r.allocations.push_back(allocations);
+  r.rawHandle.push_back(rawHandle);
   r.construct.push_back(c.seconds);
-  r.constructCount.push_back(c.countSeconds);
-  r.constructFill.push_back(c.fillSeconds);
   r.read.push_back(read);
   r.sort.push_back(sort);
   r.stdSort.push_back(stdSort);
@@ -171,7 +163,8 @@ FixedCosts MeasureFixedCosts(PluginRuns& plugin, const std::wstring& empty) {
     construct.push_back(c.seconds);
     call.push_back(e);
   }
-  return FixedCosts{Median(raw), Median(construct), Median(call)};
+  const HostCallCost host = plugin.hostCalls(empty);
+  return FixedCosts{Median(raw), Median(construct), Median(call), host.seconds, static_cast<int>(host.names.size())};
 }
 
 int Run(const Options& o) {
@@ -184,7 +177,18 @@ int Run(const Options& o) {
     return 1;
   }
   std::vector<std::wstring> folders;
+  std::vector<int> sizes;
+  std::vector<std::string> skipped;
   for (int n : o.sizes) {
+    // A million empty files need some room; a machine without it skips that size.
+    ULARGE_INTEGER free{};
+    if (n >= 1000000 && GetDiskFreeSpaceExW(o.work.c_str(), &free, nullptr, nullptr) &&
+        free.QuadPart < (uint64_t{4} << 30)) {
+      skipped.push_back(std::to_string(n) + " entries skipped: less than 4 GiB free under the work folder");
+      std::fprintf(stderr, "flz-bench: %s\n", skipped.back().c_str());
+      continue;
+    }
+    sizes.push_back(n);
     const int64_t start = Now();
     folders.push_back(PrepareFolder(o.work, n, &error));
     if (folders.back().empty()) {
@@ -203,9 +207,9 @@ int Run(const Options& o) {
 
   std::vector<SizeResult> results;
   std::vector<WalkCost> walks;
-  for (size_t s = 0; s < o.sizes.size(); ++s) {
+  for (size_t s = 0; s < sizes.size(); ++s) {
     SizeResult r;
-    r.entries = o.sizes[s];
+    r.entries = sizes[s];
     const int rounds = RoundsFor(r.entries, o.rounds);
     const int64_t start = Now();
     for (int k = 0; k <= rounds; ++k) {
@@ -224,6 +228,7 @@ int Run(const Options& o) {
   if (!audit.empty()) std::printf("the emulator saw faults or references still held:\n%s", audit.c_str());
   if (o.verbose) PrintRounds(results);
   PrintReport(results, fixed);
+  for (const std::string& line : skipped) std::printf("%s\n", line.c_str());
   PrintWalkCosts(walks);
   const bool sorts = RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes);
   return audit.empty() && sorts ? 0 : 1;

@@ -7,6 +7,9 @@
 
 #include "clock.h"
 
+// The resolver the emulator hands to a plugin.
+extern "C" __attribute__((cdecl)) void* emuResolver(const char* name);
+
 namespace bench {
 namespace {
 
@@ -26,7 +29,7 @@ const char* const kPerIndexMethods[] = {
 
 }  // namespace
 
-PluginRuns::PluginRuns() : host_(BenchConfig()) { stamps_.reserve(64); }
+PluginRuns::PluginRuns() : host_(BenchConfig()) {}
 
 bool PluginRuns::load(const std::wstring& dll, std::string* error) {
   if (host_.load(emu::toUtf8(dll)) && host_.findClass("FileListZEK")) return true;
@@ -37,34 +40,59 @@ bool PluginRuns::load(const std::wstring& dll, std::string* error) {
 Construction PluginRuns::construct(const std::wstring& folder) {
   Construction c;
   emu::HostObject item = host_.folderItem(folder);
-  stamps_.clear();
-  host_.config().onHostCall = [this](const std::string&) { stamps_.push_back(Now()); };
   const int64_t start = Now();
   c.list = host_.construct("FileListZEK", {emu::Value::Item(item)});
-  const int64_t end = Now();
-  host_.config().onHostCall = nullptr;
+  c.seconds = SecondsSince(start);
   host_.release(item);  // the list holds its own lock on it
-  c.seconds = Seconds(end - start);
   c.count = host_.property(c.list, "Count").i;
   c.ok = host_.property(c.list, "OK").b;
-
-  std::vector<int64_t> t{start};
-  t.insert(t.end(), stamps_.begin(), stamps_.end());
-  t.push_back(end);
-  size_t first = 0, second = 0;  // the indices of the two longest gaps
-  for (size_t k = 1; k + 1 < t.size(); ++k) {
-    const int64_t gap = t[k + 1] - t[k];
-    if (gap > t[first + 1] - t[first]) {
-      second = first;
-      first = k;
-    } else if (gap > t[second + 1] - t[second]) {
-      second = k;
-    }
-  }
-  if (first > second) std::swap(first, second);
-  c.countSeconds = Seconds(t[first + 1] - t[first]);
-  c.fillSeconds = Seconds(t[second + 1] - t[second]);
   return c;
+}
+
+HostCallCost PluginRuns::hostCalls(const std::wstring& folder) {
+  HostCallCost cost;
+  emu::HostObject item = host_.folderItem(folder);
+  host_.config().onHostCall = [&cost](const std::string& name) { cost.names.push_back(name); };
+  emu::HostObject list = host_.construct("FileListZEK", {emu::Value::Item(item)});
+  host_.config().onHostCall = nullptr;
+  host_.release(list);
+  using PathOf = void*(__cdecl*)(void*);
+  using Convert = void*(__cdecl*)(void*, uint32_t);
+  using Release = void(__cdecl*)(void*);
+  const auto path = reinterpret_cast<PathOf>(emuResolver("REALpathFromFolderItem"));
+  const auto convert = reinterpret_cast<Convert>(emuResolver("REALConvertString"));
+  const auto unlockString = reinterpret_cast<Release>(emuResolver("REALUnlockString"));
+  const auto lock = reinterpret_cast<Release>(emuResolver("REALLockObject"));
+  const auto unlock = reinterpret_cast<Release>(emuResolver("REALUnlockObject"));
+  // Each call as the construction makes it; the strings a call gives are
+  // given back by the REALUnlockString calls that follow, as there.
+  constexpr int kRounds = 1000;
+  std::vector<void*> strings;
+  int held = 0;  // locks taken and not given back: the list's own, given back at its release
+  bool replayed = true;
+  const int64_t start = Now();
+  for (int k = 0; k < kRounds && replayed; ++k)
+    for (const std::string& name : cost.names) {
+      if (name == "REALpathFromFolderItem") strings.push_back(path(item));
+      else if (name == "REALConvertString") strings.push_back(convert(strings.back(), emu::kUtf16));
+      else if (name == "REALUnlockString" && !strings.empty()) {
+        unlockString(strings.back());
+        strings.pop_back();
+      } else if (name == "REALLockObject") {
+        lock(item);
+        ++held;
+      } else if (name == "REALUnlockObject") {
+        unlock(item);
+        --held;
+      } else {
+        replayed = false;
+      }
+    }
+  cost.seconds = replayed ? SecondsSince(start) / kRounds : -1;
+  for (void* s : strings) unlockString(s);
+  for (; held > 0; --held) unlock(item);
+  host_.release(item);
+  return cost;
 }
 
 double PluginRuns::readEverything(emu::HostObject list, int count, std::vector<double>* dates) {

@@ -14,9 +14,12 @@ struct Construction {
   int count = 0;
   bool ok = false;
   double seconds = 0;
-  // The two longest stretches without a host call: the count and the fill
-  // enumerations; the rest is host calls, the pointer array and the call itself.
-  double countSeconds = 0, fillSeconds = 0;
+};
+
+// The host calls one construction makes, and what they cost together.
+struct HostCallCost {
+  std::vector<std::string> names;  // in the order made
+  double seconds = 0;  // per construction; negative when a call could not be replayed
 };
 
 class PluginRuns {
@@ -32,6 +35,9 @@ class PluginRuns {
   std::vector<double> modificationDates(emu::HostObject list, int count);
   // One call of a method that does nothing: the emulator's cost of a call.
   double emptyCall(emu::HostObject list);
+  // The host calls a construction of the folder makes, replayed through the
+  // resolver the plugin got and timed in a batch.
+  HostCallCost hostCalls(const std::wstring& folder);
   void release(emu::HostObject handle) { host_.release(handle); }
   emu::Host& host() { return host_; }
 
@@ -43,7 +49,6 @@ class PluginRuns {
 
  private:
   emu::Host host_;
-  std::vector<int64_t> stamps_;
 };
 
 }  // namespace bench

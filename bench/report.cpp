@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -44,12 +45,11 @@ double RatioMedian(const std::vector<double>& numerator, const std::vector<doubl
 
 void PrintRounds(const std::vector<SizeResult>& sizes) {
   for (const SizeResult& s : sizes) {
-    std::printf("\n%d entries, ms per round: raw, raw two passes, construction (count, fill), sort, std::sort\n",
+    std::printf("\n%d entries, ms per round: raw find pass, raw handle pass, construction, sort, std::sort\n",
                 s.entries);
     for (size_t k = 0; k < s.raw.size(); ++k)
-      std::printf("  %9.2f %9.2f %9.2f (%.2f, %.2f) %8.2f %8.2f\n", s.raw[k] * 1e3, s.rawTwoPasses[k] * 1e3,
-                  s.construct[k] * 1e3, s.constructCount[k] * 1e3, s.constructFill[k] * 1e3, s.sort[k] * 1e3,
-                  s.stdSort[k] * 1e3);
+      std::printf("  %9.2f %9.2f %9.2f %8.2f %8.2f\n", s.raw[k] * 1e3, s.rawHandle[k] * 1e3, s.construct[k] * 1e3,
+                  s.sort[k] * 1e3, s.stdSort[k] * 1e3);
   }
 }
 
@@ -62,21 +62,9 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
   auto time = [&](const char* label, std::vector<double> SizeResult::*samples) {
     Row(label, sizes, [samples](const SizeResult& s) { return Time(s.*samples, s.entries); });
   };
-  time("raw count pass (the floor)", &SizeResult::raw);
-  time("raw two passes, one block per entry", &SizeResult::rawTwoPasses);
-  time("  count pass", &SizeResult::rawCount);
-  time("  fill pass, allocating", &SizeResult::rawFill);
-  time("  fill pass into the records made", &SizeResult::rawRefill);
-  time("  GlobalAlloc alone, one per record", &SizeResult::allocations);
+  time("raw find-function pass", &SizeResult::raw);
+  time("raw handle pass, 64 KiB batches", &SizeResult::rawHandle);
   time("plugin: construction", &SizeResult::construct);
-  time("  count enumeration", &SizeResult::constructCount);
-  time("  fill enumeration", &SizeResult::constructFill);
-  Row("  the rest (host calls, array, dispatch)", sizes, [](const SizeResult& s) {
-    std::vector<double> rest;
-    for (size_t k = 0; k < s.construct.size(); ++k)
-      rest.push_back(s.construct[k] - s.constructCount[k] - s.constructFill[k]);
-    return Time(rest, s.entries);
-  });
   time("plugin: read every value (19 calls)", &SizeResult::read);
   time("plugin: SortByModificationDate", &SizeResult::sort);
   time("std::sort, same dates and order", &SizeResult::stdSort);
@@ -94,37 +82,48 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
   auto ratio = [&](const char* label, std::vector<double> SizeResult::*a, std::vector<double> SizeResult::*b) {
     Row(label, sizes, [a, b](const SizeResult& s) { return Ratio(RatioMedian(s.*a, s.*b)); });
   };
-  ratio("construct/raw", &SizeResult::construct, &SizeResult::raw);
-  ratio("construct/raw two passes", &SizeResult::construct, &SizeResult::rawTwoPasses);
-  ratio("raw two passes/raw", &SizeResult::rawTwoPasses, &SizeResult::raw);
-  ratio("count enumeration/raw", &SizeResult::constructCount, &SizeResult::raw);
-  ratio("fill enumeration/raw", &SizeResult::constructFill, &SizeResult::raw);
-  ratio("raw fill pass/raw", &SizeResult::rawFill, &SizeResult::raw);
-  ratio("raw fill pass without allocating/raw", &SizeResult::rawRefill, &SizeResult::raw);
+  ratio("construct/raw find pass", &SizeResult::construct, &SizeResult::raw);
+  ratio("construct/raw handle pass", &SizeResult::construct, &SizeResult::rawHandle);
+  ratio("raw handle pass/raw find pass", &SizeResult::rawHandle, &SizeResult::raw);
   ratio("peer/construct", &SizeResult::peer, &SizeResult::construct);
   ratio("peer without attributes/construct", &SizeResult::peerWithoutAttributes, &SizeResult::construct);
   ratio("sort/std::sort", &SizeResult::sort, &SizeResult::stdSort);
 
-  std::printf("\nFixed costs (empty folder): raw count pass %.1f us, construction %.1f us, so %.1f us of "
-              "host calls and dispatch per construction; one emulated method call %.2f us.\n",
-              fixed.rawEmpty * 1e6, fixed.constructEmpty * 1e6, (fixed.constructEmpty - 2 * fixed.rawEmpty) * 1e6,
+  std::printf("\nFixed costs (empty folder): raw find pass %.1f us, construction %.1f us; the %d host calls "
+              "of a construction, replayed in a batch, %.2f us; one emulated method call %.2f us.\n",
+              fixed.rawEmpty * 1e6, fixed.constructEmpty * 1e6, fixed.hostCallCount, fixed.hostCalls * 1e6,
               fixed.emptyCall * 1e6);
   for (const SizeResult& s : sizes)
     if (!s.memory.measured) std::printf("memory at %d: %s\n", s.entries, s.memory.error.c_str());
     else if (&s == &sizes.back()) std::printf("memory counter: %s\n", s.memory.counter.c_str());
 
-  const SizeResult& last = sizes.back();
-  const double constructRaw = RatioMedian(last.construct, last.raw);
-  const double peerConstruct = RatioMedian(last.peer, last.construct);
-  const double sortStd = RatioMedian(last.sort, last.stdSort);
-  const double bytes = last.memory.measured ? last.memory.growthPerEntry : -1.0;
+  // How far the cost per entry strays from flat, from 10,000 entries on.
+  double least = 0, most = 0;
+  for (const SizeResult& s : sizes) {
+    if (s.entries < 10000) continue;
+    const double perEntry = Median(s.construct) / s.entries;
+    least = least == 0 ? perEntry : std::min(least, perEntry);
+    most = std::max(most, perEntry);
+  }
+  const double flat = least > 0 ? most / least : 0;
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-  std::printf("targets at %d entries: construct/raw <= 2.1 %s, peer/construct >= 2.5 %s, "
-              "sort/std::sort <= 1.5 %s, bytes/entry <= 192 %s\n",
-              last.entries, verdict(constructRaw <= 2.1), verdict(peerConstruct >= 2.5), verdict(sortStd <= 1.5),
-              verdict(bytes >= 0 && bytes <= 192));
-  std::printf("bench %d: construct/raw %.2f, peer/construct %.2f, sort/std::sort %.2f, bytes/entry %.0f\n",
-              last.entries, constructRaw, peerConstruct, sortStd, bytes);
+  for (const SizeResult& s : sizes) {
+    const double constructRaw = RatioMedian(s.construct, s.raw);
+    const double constructHandle = RatioMedian(s.construct, s.rawHandle);
+    const double peerConstruct = RatioMedian(s.peer, s.construct);
+    const double sortStd = RatioMedian(s.sort, s.stdSort);
+    const double bytes = s.memory.measured ? s.memory.growthPerEntry : -1.0;
+    std::printf("targets at %d entries: construct/raw <= 0.85 %s, construct/handle <= 1.15 %s, "
+                "sort/std::sort <= 1.5 %s, bytes/entry <= 110 %s\n",
+                s.entries, verdict(constructRaw <= 0.85), verdict(constructHandle <= 1.15), verdict(sortStd <= 1.5),
+                verdict(bytes >= 0 && bytes <= 110));
+    std::printf("bench %d: construct/raw %.2f, construct/handle %.2f, peer/construct %.2f, sort/std::sort %.2f, "
+                "bytes/entry %.0f\n",
+                s.entries, constructRaw, constructHandle, peerConstruct, sortStd, bytes);
+  }
+  if (flat > 0)
+    std::printf("construction per entry from 10000 entries on: largest/smallest %.2f, <= 1.3 %s\n", flat,
+                verdict(flat <= 1.3));
 }
 
 }  // namespace bench

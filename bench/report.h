@@ -12,15 +12,16 @@ namespace bench {
 struct SizeResult {
   int entries = 0;
   int rounds = 0;
-  std::vector<double> raw;
-  std::vector<double> rawTwoPasses, rawCount, rawFill, rawRefill, allocations;
-  std::vector<double> construct, constructCount, constructFill;
+  std::vector<double> raw, rawHandle;  // one bare pass of the find functions, of the handle reading
+  std::vector<double> construct;
   std::vector<double> read, sort, stdSort, peer, peerWithoutAttributes;
   MemoryFigures memory;
 };
 
 struct FixedCosts {
   double rawEmpty = 0, constructEmpty = 0, emptyCall = 0;  // seconds, medians
+  double hostCalls = 0;  // the host calls of one construction, replayed in a batch
+  int hostCallCount = 0;
 };
 
 void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed);

@@ -111,20 +111,19 @@ HostString __cdecl DisplayName(void* self, int32_t index) { return Name(self, in
 
 HostObject __cdecl Item(void* self, int32_t index) { return ItemOf(DataOf(self), index); }
 
-bool __cdecl Visible(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::visible); }
-bool __cdecl Directory(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::directory); }
-double __cdecl PhysicalDataLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::physicalDataLength);
+bool __cdecl Visible(void* self, int32_t index) {
+  const FileEntry* entry = EntryAt(DataOf(self), index);
+  return entry && IsVisible(*entry);
 }
-double __cdecl LogicalDataLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::logicalDataLength);
+bool __cdecl Directory(void* self, int32_t index) {
+  const FileEntry* entry = EntryAt(DataOf(self), index);
+  return entry && IsDirectory(*entry);
 }
-double __cdecl PhysicalResourceLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::physicalResourceLength);
-}
-double __cdecl LogicalResourceLength(void* self, int32_t index) {
-  return FieldAt(self, index, &FileEntry::logicalResourceLength);
-}
+double __cdecl PhysicalDataLength(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::dataLength); }
+double __cdecl LogicalDataLength(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::dataLength); }
+// Always 0, for an entry and for any other index alike.
+double __cdecl PhysicalResourceLength(void*, int32_t) { return 0.0; }
+double __cdecl LogicalResourceLength(void*, int32_t) { return 0.0; }
 double __cdecl CreationDate(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::creationDate); }
 double __cdecl ModificationDate(void* self, int32_t index) {
   return FieldAt(self, index, &FileEntry::modificationDate);
@@ -132,7 +131,7 @@ double __cdecl ModificationDate(void* self, int32_t index) {
 int32_t __cdecl WinFileAttributes(void* self, int32_t index) {
   return static_cast<int32_t>(FieldAt(self, index, &FileEntry::attributes));
 }
-int32_t __cdecl FinderFlags(void* self, int32_t index) { return FieldAt(self, index, &FileEntry::finderFlags); }
+int32_t __cdecl FinderFlags(void*, int32_t) { return 0; }
 
 bool __cdecl IsBundle(void*, int32_t) { return false; }
 HostString __cdecl Type(void*, int32_t) { return nullptr; }

@@ -14,35 +14,74 @@ namespace {
 
 constexpr int32_t kSpareSlots = 10;
 constexpr int32_t kLeastGrowth = 64;
+constexpr size_t kRecordBlockBytes = 64 * 1024;
 
-static_assert((uint64_t{kMaxEntries} + kSpareSlots) * sizeof(FileEntry*) <= SIZE_MAX, "array size wraps");
+static_assert((uint64_t{kMaxEntries} + kSpareSlots + 1) * sizeof(FileEntry*) <= SIZE_MAX, "array size wraps");
+
+// Records and their names are packed into large zero-filled blocks, chained
+// from the newest; the array's block starts with that chain, before slot 0.
+struct RecordBlock {
+  RecordBlock* previous;
+  size_t used;  // bytes from the block's start, this header included
+};
+
+constexpr size_t AlignedRecord(size_t bytes) { return (bytes + alignof(FileEntry) - 1) & ~(alignof(FileEntry) - 1); }
+
+RecordBlock*& NewestBlock(EntryArray entries) { return reinterpret_cast<RecordBlock**>(entries)[-1]; }
 
 EntryArray AllocateEntryArray(int32_t capacity) {
-  return static_cast<EntryArray>(
-      platform::AllocZeroed((static_cast<size_t>(capacity) + kSpareSlots) * sizeof(FileEntry*)));
+  auto* block = static_cast<FileEntry**>(
+      platform::AllocZeroed((static_cast<size_t>(capacity) + kSpareSlots + 1) * sizeof(FileEntry*)));
+  return block ? block + 1 : nullptr;
 }
 
-// A folder that gained entries since the count pass: the array doubles (by at
-// least kLeastGrowth slots, at most up to kMaxEntries, far below wrapping) and
-// the recorded entries move over. False when it cannot grow; the list stays as it was.
-bool Grow(FileListData& list) {
-  if (list.capacity >= kMaxEntries) return false;
-  const int32_t grown = std::min(list.capacity + std::max(list.capacity, kLeastGrowth), kMaxEntries);
-  EntryArray entries = AllocateEntryArray(grown);
+void FreeEntryArray(EntryArray entries) { platform::Free(entries - 1); }
+
+// The array at a new capacity (at least Count), the recorded entries and the
+// block chain moved over. False when it cannot be allocated; the list stays as it was.
+bool Resize(FileListData& list, int32_t capacity) {
+  EntryArray entries = AllocateEntryArray(capacity);
   if (!entries) return false;
-  std::memcpy(entries, list.entries, static_cast<size_t>(list.count) * sizeof(FileEntry*));
-  platform::Free(list.entries);
+  if (list.entries) {
+    std::memcpy(entries - 1, list.entries - 1, (static_cast<size_t>(list.count) + 1) * sizeof(FileEntry*));
+    FreeEntryArray(list.entries);
+  }
   list.entries = entries;
-  list.capacity = grown;
+  list.capacity = capacity;
   return true;
 }
 
-// Frees every recorded entry and the array; Count keeps its value.
+// The array starts at kLeastGrowth slots when the first entry comes and then
+// doubles, at most up to kMaxEntries, far below wrapping.
+bool Grow(FileListData& list) {
+  if (list.capacity >= kMaxEntries) return false;
+  return Resize(list, std::min(list.capacity + std::max(list.capacity, kLeastGrowth), kMaxEntries));
+}
+
+// Room for one record in the newest block, or in a new one; null when memory is short.
+FileEntry* TakeRecord(FileListData& list, size_t bytes) {
+  RecordBlock*& newest = NewestBlock(list.entries);
+  if (!newest || newest->used + bytes > kRecordBlockBytes) {
+    auto* block = static_cast<RecordBlock*>(platform::AllocZeroed(kRecordBlockBytes));
+    if (!block) return nullptr;
+    block->previous = newest;
+    block->used = AlignedRecord(sizeof(RecordBlock));
+    newest = block;
+  }
+  auto* record = reinterpret_cast<FileEntry*>(reinterpret_cast<char*>(newest) + newest->used);
+  newest->used += bytes;
+  return record;
+}
+
+// Frees the record blocks and the array; Count keeps its value.
 void ReleaseEntries(FileListData& list) {
   if (!list.entries) return;
-  for (int32_t i = 0; i < list.capacity; ++i)
-    if (list.entries[i]) platform::Free(list.entries[i]);
-  platform::Free(list.entries);
+  for (RecordBlock* block = NewestBlock(list.entries); block;) {
+    RecordBlock* previous = block->previous;
+    platform::Free(block);
+    block = previous;
+  }
+  FreeEntryArray(list.entries);
   list.entries = nullptr;
 }
 
@@ -76,7 +115,7 @@ FileListData& DataOf(void* object) {
 
 FileEntry* AddEntry(FileListData& list, size_t nameBytes) {
   if (list.count >= list.capacity && !Grow(list)) return nullptr;
-  auto* entry = static_cast<FileEntry*>(platform::AllocZeroed(std::max(sizeof(FileEntry), kNameOffset + nameBytes)));
+  FileEntry* entry = TakeRecord(list, AlignedRecord(std::max(sizeof(FileEntry), kNameOffset + nameBytes)));
   if (!entry) return nullptr;
   list.entries[list.count++] = entry;
   return entry;
@@ -105,10 +144,15 @@ void __cdecl ConstructFromFolder(void* self, HostObject folder) {
   HostObject kept = Hold(folder);
   Reset(list);
   list.folder = kept;
-  if (!CountPass(list.capacity, folder) || list.capacity > kMaxEntries) return;
-  list.entries = AllocateEntryArray(list.capacity);
-  if (!list.entries) return;
-  list.ok = FillPass(list, folder);
+  list.ok = ReadFolder(list, folder);
+  if (list.ok) {
+    // The array is trimmed to the entries; a folder with none still gets its
+    // (empty) array. A trim that cannot be allocated keeps the larger one.
+    if (list.capacity > list.count || !list.entries) list.ok = Resize(list, list.count) || list.entries;
+  } else if (list.count == 0) {
+    ReleaseEntries(list);  // a reading that took nothing keeps no array
+    list.capacity = 0;
+  }
 }
 
 void __cdecl Close(void* self) {

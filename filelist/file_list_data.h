@@ -16,7 +16,7 @@ struct FileEntry;
 using EntryArray = FileEntry**;
 
 struct FileListData {
-  int32_t capacity;  // slots that may hold entries: what the count pass found, or more once grown
+  int32_t capacity;  // slots that may hold entries; the array grows as the reading meets more
   bool ok;           // every entry the fill pass met was recorded
   uint8_t unused[3];
   int32_t count;

@@ -1,18 +1,21 @@
-// A search handle that always closes, and the one rule for "." and "..".
+// Handles that always close, and the one rule for "." and "..".
 #pragma once
+
+#include <cstddef>
 
 #include "../platform/platform.h"
 
 namespace filelist {
 
-class FindHandle {
+template <BOOL (*Close)(HANDLE)>
+class OwnedHandle {
  public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (valid()) platform::FindClose(handle_);
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() {
+    if (valid()) Close(handle_);
   }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
 
   bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
@@ -21,12 +24,14 @@ class FindHandle {
   HANDLE handle_;
 };
 
+using FindHandle = OwnedHandle<platform::FindClose>;
+using FolderHandle = OwnedHandle<platform::CloseHandle>;
+
 // A folder's "." and ".." are no entries; every other name is, dot-names included.
-template <typename FindData>
-bool IsSelfOrParent(const FindData& data) {
-  const auto* name = data.cFileName;
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == '.' &&
-         (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+template <typename Char>
+bool IsSelfOrParent(DWORD attributes, const Char* name, size_t chars) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == '.' &&
+         (chars == 1 || (chars == 2 && name[1] == '.'));
 }
 
 }  // namespace filelist

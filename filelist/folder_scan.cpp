@@ -1,7 +1,8 @@
 #include "folder_scan.h"
 
+#include <algorithm>
 #include <cstring>
-#include <cwchar>
+#include <type_traits>
 
 #include "../host/host_functions.h"
 #include "file_entry.h"
@@ -12,10 +13,36 @@ namespace filelist {
 namespace {
 
 using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+using ReadByHandle = BOOL(WINAPI*)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes);
 
-// FindFirstFileW, looked up once at start-up; null where KERNEL32 lacks it.
+// Looked up once at start-up; null where KERNEL32 lacks them.
 FindFirstW WideFind = nullptr;
+ReadByHandle HandleRead = nullptr;
 bool g_wideFindResolved = false;
+
+// A batch of the handle reading; smaller batches are no faster than the find functions.
+constexpr DWORD kBatchBytes = 64 * 1024;
+
+// One entry as a reading delivers it.
+template <typename Char>
+struct Found {
+  uint32_t attributes;
+  uint64_t size;
+  uint64_t created, written;  // FILETIME values
+  const Char* name;
+  size_t chars;  // before any terminator
+};
+
+uint64_t TicksOf(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+template <typename Data>
+auto FoundIn(const Data& data) {
+  using Char = std::remove_const_t<std::remove_extent_t<decltype(data.cFileName)>>;
+  size_t chars = 0;
+  while (chars < MAX_PATH && data.cFileName[chars]) ++chars;
+  return Found<Char>{data.dwFileAttributes, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+                     TicksOf(data.ftCreationTime), TicksOf(data.ftLastWriteTime), data.cFileName, chars};
+}
 
 // The two kinds of find functions, for one enumeration body.
 struct WideApi {
@@ -32,120 +59,171 @@ struct AnsiApi {
   static BOOL Next(HANDLE search, Data* data) { return platform::FindNextFileA(search, data); }
 };
 
-constexpr int32_t kNoMemory = -1;
+// How a reading ended. Only one that could not start lets another kind
+// stand in: one that began, or ran out of memory, fails the construction.
+enum class Outcome { Listed, NotStarted, Failed };
 
-// "<path>\*.*" from n characters of path text; null when memory is short.
-template <typename Char>
-Char* SearchPattern(const char* text, uint32_t n) {
-  static constexpr Char kEveryEntry[] = {'*', '.', '*'};
-  return JoinPath<Char>(text, n, kEveryEntry, 3);
-}
+bool IsMemoryShortage(DWORD error) { return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY; }
 
-// 0 when the folder was enumerated; otherwise the find-first error. A folder in
-// which find-first finds nothing at all (an empty drive root) is enumerated.
-// The sink takes each entry's find data.
+Outcome NotStartedBecause(DWORD error) { return IsMemoryShortage(error) ? Outcome::Failed : Outcome::NotStarted; }
+
+// A folder in which find-first finds nothing at all (an empty drive root) is
+// listed. Find-next ends a listing only with ERROR_NO_MORE_FILES; any other
+// error (a share gone, a device pulled) leaves it incomplete.
 template <typename Api, typename Sink>
-int32_t Enumerate(const typename Api::Char* pattern, Sink& sink) {
+Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
   typename Api::Data data;
   FindHandle search(Api::First(pattern, &data));
   if (!search.valid()) {
     const DWORD error = platform::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int32_t>(error);
+    return error == ERROR_FILE_NOT_FOUND ? Outcome::Listed : NotStartedBecause(error);
   }
   do {
-    if (!IsSelfOrParent(data)) sink(data);
+    const auto found = FoundIn(data);
+    if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
   } while (Api::Next(search.get(), &data));
-  return 0;
+  return platform::GetLastError() == ERROR_NO_MORE_FILES ? Outcome::Listed : Outcome::Failed;
 }
 
-// The enumeration of the folder whose path is n characters of text. An empty
-// path names no folder: "\*.*" would list the root of the current drive.
+// The folder read through a new handle in large batches. Only the first batch
+// may refuse (a file, a file system without the class): the find functions
+// then read it and give their own answer. A restart on a kept handle would
+// give a stale listing, hence a new handle each time.
+template <typename Sink>
+Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
+  FolderHandle handle(platform::CreateFileW(folder, FILE_LIST_DIRECTORY,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS));
+  if (!handle.valid()) return NotStartedBecause(platform::GetLastError());
+  auto* batch = static_cast<char*>(platform::AllocZeroed(kBatchBytes));
+  if (!batch) return Outcome::Failed;
+  Outcome outcome = Outcome::Listed;
+  for (bool begun = false;; begun = true) {
+    if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch, kBatchBytes)) {
+      const DWORD error = platform::GetLastError();
+      if (error != ERROR_NO_MORE_FILES) outcome = begun ? Outcome::Failed : NotStartedBecause(error);
+      break;
+    }
+    for (DWORD offset = 0;;) {
+      const auto& info = *reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
+      const size_t chars = std::min<size_t>(info.FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
+      const Found<wchar_t> found{info.FileAttributes, static_cast<uint64_t>(info.EndOfFile.QuadPart),
+                                 static_cast<uint64_t>(info.CreationTime.QuadPart),
+                                 static_cast<uint64_t>(info.LastWriteTime.QuadPart), info.FileName, chars};
+      if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
+      if (info.NextEntryOffset == 0) break;
+      offset += info.NextEntryOffset;
+    }
+  }
+  platform::Free(batch);
+  return outcome;
+}
+
+// The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
+constexpr uint32_t kLongPath = 248;
+
+// The path of the folder whose path is n characters of text (n > 0), with the
+// tail after it; a long one in its \\?\ form (\\?\UNC\server\share for
+// \\server\share) unless it has one. Null when memory is short.
+template <typename Char>
+Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
+  const auto at = [text](size_t i) {
+    Char c;
+    std::memcpy(&c, text + i * sizeof(Char), sizeof c);  // the host's text may lie at an odd address
+    return c;
+  };
+  const bool twoBackslashes = n >= 2 && at(0) == '\\' && at(1) == '\\';
+  if (n < kLongPath || (twoBackslashes && (at(2) == '?' || at(2) == '.') && at(3) == '\\'))
+    return JoinPath<Char>(text, n, tail, tailChars);
+  if (twoBackslashes) return JoinPath<Char>(text + 2 * sizeof(Char), n - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
+  return JoinPath<Char>(text, n, tail, tailChars, "\\\\?\\", 4);
+}
+
+// An empty path names no folder: "\*.*" would list the root of the current drive.
 template <typename Api, typename Sink>
-int32_t EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
-  if (n == 0) return ERROR_PATH_NOT_FOUND;
-  auto* pattern = SearchPattern<typename Api::Char>(text, n);
-  if (!pattern) return kNoMemory;
-  const int32_t result = Enumerate<Api>(pattern, sink);
+Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
+  if (n == 0) return Outcome::NotStarted;
+  static constexpr typename Api::Char kEveryEntry[] = {'*', '.', '*'};
+  auto* pattern = PathInFolder(text, n, kEveryEntry, 3);
+  if (!pattern) return Outcome::Failed;
+  const Outcome outcome = Enumerate<Api>(pattern, sink);
   platform::Free(pattern);
-  return result;
+  return outcome;
 }
 
-template <typename Data>
-void FillFields(FileEntry& entry, const Data& data) {
-  entry.attributes = data.dwFileAttributes;
-  entry.visible = !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
-  entry.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (!entry.directory) {
-    const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    entry.physicalDataLength = static_cast<double>(static_cast<int64_t>(size));
-    entry.logicalDataLength = entry.physicalDataLength;
-  }
-  entry.modificationDate = FileTimeToSeconds1904(data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime);
-  entry.creationDate = FileTimeToSeconds1904(data.ftCreationTime.dwLowDateTime, data.ftCreationTime.dwHighDateTime);
+template <typename Sink>
+Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
+  if (n == 0) return Outcome::NotStarted;
+  wchar_t* folder = PathInFolder<wchar_t>(text, n, L"", 0);
+  if (!folder) return Outcome::Failed;
+  const Outcome outcome = ReadBatches(folder, sink);
+  platform::Free(folder);
+  return outcome;
 }
 
-// The count pass's sink; the count stops one past kMaxEntries, so a folder that
-// holds more is refused.
-struct Counting {
-  int32_t& counter;
-  template <typename Data>
-  void operator()(const Data&) {
-    if (counter <= kMaxEntries) ++counter;
-  }
-};
+template <typename Char>
+void FillFields(FileEntry& entry, const Found<Char>& found) {
+  entry.attributes = found.attributes;
+  if (!IsDirectory(entry)) entry.dataLength = static_cast<double>(static_cast<int64_t>(found.size));
+  entry.modificationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.written), static_cast<uint32_t>(found.written >> 32));
+  entry.creationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.created), static_cast<uint32_t>(found.created >> 32));
+}
 
 // One entry's record, its name copied up to its terminator; false when it
 // cannot be added.
-bool Record(FileListData& list, const WIN32_FIND_DATAW& data) {
-  const size_t units = wcsnlen(data.cFileName, MAX_PATH);
-  FileEntry* entry = AddEntry(list, (units + 1) * sizeof(wchar_t));
+bool Record(FileListData& list, const Found<wchar_t>& found) {
+  FileEntry* entry = AddEntry(list, (found.chars + 1) * sizeof(wchar_t));
   if (!entry) return false;
-  FillFields(*entry, data);
+  FillFields(*entry, found);
   entry->nameIsWide = true;
-  std::memcpy(WideNameOf(entry), data.cFileName, units * sizeof(wchar_t));
+  std::memcpy(WideNameOf(entry), found.name, found.chars * sizeof(wchar_t));
   return true;
 }
 
-bool Record(FileListData& list, const WIN32_FIND_DATAA& data) {
-  const size_t bytes = strnlen(data.cFileName, MAX_PATH);
-  FileEntry* entry = AddEntry(list, bytes + 1);
+bool Record(FileListData& list, const Found<char>& found) {
+  FileEntry* entry = AddEntry(list, found.chars + 1);
   if (!entry) return false;
-  FillFields(*entry, data);
-  std::memcpy(AnsiNameOf(entry), data.cFileName, bytes);
+  FillFields(*entry, found);
+  std::memcpy(AnsiNameOf(entry), found.name, found.chars);
   return true;
 }
 
-// The fill pass's sink: the list, and whether an entry it met was left out.
-// The enumeration goes on after such an entry; the list is then not complete.
+// The reading's sink: the list, and whether an entry it met was left out.
+// The reading goes on after such an entry; the list is then not complete.
 struct Filling {
   FileListData& list;
   bool incomplete;
-  template <typename Data>
-  void operator()(const Data& data) {
-    if (!Record(list, data)) incomplete = true;
+  template <typename Char>
+  void operator()(const Found<Char>& found) {
+    if (!Record(list, found)) incomplete = true;
   }
 };
 
-// Both passes: the wide enumeration on the folder's own path in UTF-16, else the
-// ANSI one on the path in the system encoding.
+// One reading of the folder: on the folder's own path in UTF-16 the handle
+// batches, else the wide find functions; else the ANSI ones on the path in the
+// system encoding. Each stands in only for one that could not start. Nothing
+// that ran out of memory is retried another way: the ANSI names of a folder
+// the wide scan can read would be a poorer list, not OK.
 template <typename Sink>
-bool Pass(host::HostObject folder, Sink& sink) {
+bool Read(host::HostObject folder, Sink& sink) {
   if (!folder || !host::CanReleaseStrings()) return false;
   host::HostString path = host::REALpathFromFolderItem(folder);
   if (!path) return false;
-  bool enumerated = false;
-  if (WideFind) {
+  Outcome outcome = Outcome::NotStarted;
+  if (HandleRead || WideFind) {
     if (host::HostString utf16 = host::REALConvertString(path, host::kEncodingUtf16)) {
-      enumerated = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink) == 0;
+      if (HandleRead) outcome = ReadFolderBatches(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
+      if (WideFind && outcome == Outcome::NotStarted)
+        outcome = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
       host::REALUnlockString(utf16);
     }
   }
-  if (!enumerated) {
+  if (outcome == Outcome::NotStarted) {
     path = host::FolderPathInSystemEncoding(path);
-    enumerated = EnumerateFolder<AnsiApi>(host::TextOf(path), host::NarrowLengthOf(path), sink) == 0;
+    outcome = EnumerateFolder<AnsiApi>(host::TextOf(path), host::NarrowLengthOf(path), sink);
   }
   host::REALUnlockString(path);
-  return enumerated;
+  return outcome == Outcome::Listed;
 }
 
 }  // namespace
@@ -153,18 +231,16 @@ bool Pass(host::HostObject folder, Sink& sink) {
 void ResolveWideFind() {
   if (g_wideFindResolved) return;
   g_wideFindResolved = true;
-  if (HMODULE kernel = platform::LoadLibraryA("KERNEL32"))
+  if (HMODULE kernel = platform::LoadLibraryA("KERNEL32")) {
     WideFind = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
+    HandleRead = reinterpret_cast<ReadByHandle>(
+        reinterpret_cast<void*>(platform::GetProcAddress(kernel, "GetFileInformationByHandleEx")));
+  }
 }
 
-bool CountPass(int32_t& counter, host::HostObject folder) {
-  Counting counting{counter};
-  return Pass(folder, counting);
-}
-
-bool FillPass(FileListData& list, host::HostObject folder) {
+bool ReadFolder(FileListData& list, host::HostObject folder) {
   Filling filling{list, false};
-  return Pass(folder, filling) && !filling.incomplete;
+  return Read(folder, filling) && !filling.incomplete;
 }
 
 double FileTimeToSeconds1904(uint32_t low, uint32_t high) {

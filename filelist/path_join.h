@@ -14,13 +14,16 @@ namespace filelist {
 // and tailChars characters of tail, in a zero-filled block with room for 16
 // more characters, so the path ends in zeros. Null when memory is short; the
 // caller frees it. Every caller has refused an empty folder text: a lone
-// backslash would name a path at the root of the current drive.
+// backslash would name a path at the root of the current drive. A prefix of
+// up to 8 characters may go before the folder text.
 template <typename Char>
-Char* JoinPath(const void* folder, size_t folderChars, const Char* tail, size_t tailChars) {
-  auto* path = static_cast<Char*>(platform::AllocZeroed((folderChars + tailChars + 16) * sizeof(Char)));
+Char* JoinPath(const void* folder, size_t folderChars, const Char* tail, size_t tailChars,
+               const char* prefix = "", size_t prefixChars = 0) {
+  auto* path = static_cast<Char*>(platform::AllocZeroed((prefixChars + folderChars + tailChars + 16) * sizeof(Char)));
   if (!path) return nullptr;
-  std::memcpy(path, folder, folderChars * sizeof(Char));
-  Char* end = path + folderChars;
+  for (size_t i = 0; i < prefixChars; ++i) path[i] = static_cast<Char>(prefix[i]);
+  std::memcpy(path + prefixChars, folder, folderChars * sizeof(Char));
+  Char* end = path + prefixChars + folderChars;
   if (end[-1] != '\\') *end++ = '\\';
   std::memcpy(end, tail, tailChars * sizeof(Char));
   return path;

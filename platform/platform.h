@@ -23,6 +23,10 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE search);
+
+// A folder opened for listing (CreateFileW) and the handle's release.
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+BOOL CloseHandle(HANDLE handle);
 DWORD GetLastError();
 
 }  // namespace platform

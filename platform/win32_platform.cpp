@@ -15,6 +15,10 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) { return ::Fi
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return ::FindNextFileA(search, data); }
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) { return ::FindNextFileW(search, data); }
 BOOL FindClose(HANDLE search) { return ::FindClose(search); }
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  return ::CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
+}
+BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 DWORD GetLastError() { return ::GetLastError(); }
 
 }  // namespace platform

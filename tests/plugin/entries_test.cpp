@@ -99,7 +99,7 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   for (const std::wstring& n : names(l)) EXPECT_TRUE(n != L"." && n != L"..");
 }
 
-enum class ScanFails { Never, Always, FromFillPass };
+enum class ScanFails { Never, Always };
 
 struct Encoding {
   const char* label;
@@ -122,9 +122,6 @@ TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding
   config.conversionsFail = p.scanConversions == ScanFails::Always;
   ASSERT_TRUE(load());
   HostObject item = folderItem(folder.path());
-  if (p.scanConversions == ScanFails::FromFillPass) {
-    ASSERT_NO_FATAL_FAILURE(atFillPass(item, [this] { host().config().conversionsFail = true; }));
-  }
   HostObject l = construct({Value::Item(item)});
   ASSERT_TRUE(ok(l));
   ASSERT_EQ(count(l), 4);
@@ -150,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scans, PluginNameEncoding,
     ::testing::Values(Encoding{"wideScanConvertedToUtf8", ScanFails::Never, false, emu::kUtf8},
                       Encoding{"wideScanWhenTheHostCannotConvert", ScanFails::Never, true, emu::kUtf16},
-                      Encoding{"ansiScanWhenConversionsFail", ScanFails::Always, false, emu::kWindowsLatin1},
-                      Encoding{"wideCountThenAnsiFill", ScanFails::FromFillPass, false, emu::kWindowsLatin1}),
+                      Encoding{"ansiScanWhenConversionsFail", ScanFails::Always, false, emu::kWindowsLatin1}),
     byLabel);
 
 struct ItemCase {

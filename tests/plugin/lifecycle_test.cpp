@@ -76,7 +76,8 @@ using PluginLifecycle = PluginTest;
 
 TEST_F(PluginLifecycle, ConstructingAgainReleasesTheFirstSnapshotAndItsFolder) {
   ScratchFolder a, b;
-  for (int k = 0; k < 60; ++k) a.file(L"an-entry-with-a-longer-name-" + std::to_wstring(100 + k));
+  // Enough entries for several of the blocks records are packed in.
+  for (int k = 0; k < 1200; ++k) a.file(L"an-entry-with-a-longer-name-" + std::to_wstring(1000 + k));
   b.file(L"only.txt");
   ASSERT_TRUE(load());
   HostObject itemA = folderItem(a.path()), itemB = folderItem(b.path());
@@ -84,11 +85,11 @@ TEST_F(PluginLifecycle, ConstructingAgainReleasesTheFirstSnapshotAndItsFolder) {
   long long base = globalMemoryInUse();
   HostObject l = construct({Value::Item(itemA)});
   long long held = globalMemoryInUse() - base;
-  ASSERT_GT(held, 60 * 64) << "the entries are not where the test looks for them";
+  ASSERT_GT(held, 1200 * 64) << "the entries are not where the test looks for them";
   auto netLocks = [this] { return host().callCount("REALLockObject") - host().callCount("REALUnlockObject"); };
   const int locked = netLocks();
   for (int k = 0; k < 8; ++k) ASSERT_NO_FATAL_FAILURE(constructAgain(l, itemA));
-  EXPECT_EQ(count(l), 60);
+  EXPECT_EQ(count(l), 1200);
   EXPECT_LT(globalMemoryInUse() - base, held + held / 2) << "earlier entries were not released";
   EXPECT_EQ(netLocks(), locked) << "each run gives back the lock the one before took";
 

@@ -12,6 +12,7 @@
 
 #include "emulator/host.h"
 #include "list_session.h"
+#include "unix_side.h"
 #include "test_support.h"
 
 namespace plugintest {
@@ -29,26 +30,8 @@ using testsupport::listFolder;
 using testsupport::Scan;
 using testsupport::seconds1904;
 
-// A drive letter linked in Wine's dosdevices to a folder, for as long as it lives.
-// The link is made by a Unix shell, the only way to reach the prefix from here.
-class LinkedDrive {
- public:
-  explicit LinkedDrive(const std::wstring& folder);
-  ~LinkedDrive();
-  LinkedDrive(const LinkedDrive&) = delete;
-  LinkedDrive& operator=(const LinkedDrive&) = delete;
-
-  bool ok() const { return letter_ != 0; }
-  std::wstring root() const { return std::wstring(1, letter_) + L":\\"; }
-
- private:
-  std::wstring marker_;
-  wchar_t letter_ = 0;
-};
-
-// A scratch folder on a file system that keeps any FILETIME (tmpfs when Wine
-// sees one at Z:\dev\shm; the temp folder otherwise).
-std::unique_ptr<testsupport::ScratchFolder> scratchKeepingTimes();
+using testsupport::LinkedDrive;
+using testsupport::scratchKeepingTimes;
 
 class PluginTest : public ::testing::Test, public testsupport::ListSession {
  protected:

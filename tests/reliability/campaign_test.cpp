@@ -52,8 +52,12 @@ struct Observed {
   std::vector<std::pair<int, int>> callAllocations;  // per call: allocations before it, and after it
   std::vector<faults::AllocationRecord> allocations;
   int findFirstAtStart = 0;
+  bool handleReading = false;  // a folder was opened
   std::vector<Conversion> conversions;
 };
+
+// A name the ANSI scan can only give as "?": a list with it in any other form is not exact.
+constexpr wchar_t kOutsideTheCodePage[] = L"\u65e5\u672c.txt";
 
 class Campaign : public ::testing::TestWithParam<Scenario> {
  protected:
@@ -61,6 +65,7 @@ class Campaign : public ::testing::TestWithParam<Scenario> {
     folder_ = new ScratchFolder;
     folder_->file(L"a.txt", 3);
     folder_->file(L"b.txt");
+    folder_->file(kOutsideTheCodePage);
     folder_->folder(L"sub");
     folder_->file(L"sub\\x.txt", 5);
     folder_->file(L"sub\\y.txt");
@@ -90,7 +95,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   int call = -1;
   auto arm = [&] {
     base = c.allocations;
-    seen.findFirstAtStart = c.wideFindFirstCalls + c.ansiFindFirstCalls;
+    seen.findFirstAtStart = c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens;
     if (failure.what == Failure::Allocation) {
       c.failAt = base + failure.number;
       c.failFromThenOn = failure.fromThenOn;
@@ -112,6 +117,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   auto disarm = [&] {
     c.failAt = 0;
     for (int i = base; i < std::min(c.allocations, FaultControl::kLogSize); ++i) seen.allocations.push_back(c.log[i]);
+    seen.handleReading = c.folderOpens > 0;
     if (!run.registered()) return;
     run.host().config().onHostCall = nullptr;
     run.host().config().conversionsFail = false;
@@ -142,7 +148,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   if (s.operation != Operation::Construct) {
     setUp = run.construct({Value::Item(item)});
     setUpNames = run.names(setUp);
-    EXPECT_EQ(setUpNames.size(), 3u);
+    EXPECT_EQ(setUpNames.size(), 4u);
     for (size_t i = 0; i < setUpNames.size(); ++i)
       if (setUpNames[i] == L"sub") sub = static_cast<int32_t>(i);
   }
@@ -197,81 +203,69 @@ Observed Campaign::runOnce(const Failure& failure) {
   return seen;
 }
 
-enum class Role { Entry, ItemBuffer, Array, CountPattern, FillPattern };
+enum class Role { InReading, ItemBuffer, BeforeReading, AfterReading };
 
 const char* roleName(Role r) {
   switch (r) {
-    case Role::Entry: return "an entry record";
+    case Role::InReading: return "a block taken while the folder is read";
     case Role::ItemBuffer: return "Item's path buffer";
-    case Role::Array: return "the entry array";
-    case Role::CountPattern: return "the count pass's pattern";
-    case Role::FillPattern: return "the fill pass's pattern";
+    case Role::BeforeReading: return "the pattern, the folder's path or the batch buffer";
+    case Role::AfterReading: return "the trimmed array";
   }
   return "";
 }
 
-// What an allocation of a construction was for, from what the layer saw: entry
-// records are the only blocks taken while a search is open, the count pass's
-// pattern comes before any find-first, and the array is the first block taken
-// after the count pass's enumeration.
-Role roleOf(const Observed& dry, int number, Operation op, int* entryOrdinal) {
+// What an allocation of a construction was for, from what the layer saw: the
+// array's growth and the record blocks are taken while the search is open, the
+// pattern before it, the trimmed array after it. The handle reading's batch
+// buffer is the first block taken while its folder is open: nothing is read
+// without it.
+Role roleOf(const Observed& dry, int number, Operation op) {
   const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(number - 1)];
-  if (r.openSearches > 0) {
-    *entryOrdinal = 0;
-    for (int i = 0; i < number - 1; ++i) *entryOrdinal += dry.allocations[static_cast<size_t>(i)].openSearches > 0;
-    return Role::Entry;
-  }
+  const bool firstWhileOpen = number == 1 || dry.allocations[static_cast<size_t>(number - 2)].openSearches == 0;
+  if (r.openSearches > 0 && firstWhileOpen && r.bytes == 64 * 1024 && dry.handleReading) return Role::BeforeReading;
+  if (r.openSearches > 0) return Role::InReading;
   if (op == Operation::ConstructFromList && number == 1) return Role::ItemBuffer;
-  if (r.findFirstCalls == dry.findFirstAtStart) return Role::CountPattern;
-  const bool firstAfterCount =
-      number == 1 || dry.allocations[static_cast<size_t>(number - 2)].findFirstCalls == dry.findFirstAtStart;
-  return firstAfterCount ? Role::Array : Role::FillPattern;
+  return r.findFirstCalls == dry.findFirstAtStart ? Role::BeforeReading : Role::AfterReading;
 }
 
-// The construction's outcome when the allocation of that role fails (and, with
-// fromThenOn, every one after it).
-Observed expectedConstruction(const Observed& dry, Role role, int entry, bool fromThenOn, Scan scan) {
+// Whether `got` is `all` with exactly one name left out.
+bool OneLeftOut(const std::vector<Named>& got, const std::vector<Named>& all) {
+  if (got.size() + 1 != all.size()) return false;
+  size_t k = 0;
+  while (k < got.size() && got[k].text == all[k].text) ++k;
+  for (; k < got.size(); ++k)
+    if (got[k].text != all[k + 1].text) return false;
+  return true;
+}
+
+bool APrefix(const std::vector<Named>& got, const std::vector<Named>& all) {
+  if (got.size() >= all.size()) return false;
+  for (size_t k = 0; k < got.size(); ++k)
+    if (got[k].text != all[k].text) return false;
+  return true;
+}
+
+// A construction that took nothing: not OK, no entries, no array; without the
+// folder item when Item's path buffer failed.
+Observed notScanned(const Observed& dry, bool noItem) {
   Observed e = dry;
-  auto notScanned = [&](int32_t capacity, bool array) {
-    e.ok = false;
-    e.count = 0;
-    e.capacity = capacity;
-    e.array = array;
-    e.names.clear();
-  };
-  switch (role) {
-    case Role::Entry:  // that entry left out, or the entries from it on: the list is not complete
-      if (fromThenOn)
-        e.names.resize(static_cast<size_t>(entry));
-      else
-        e.names.erase(e.names.begin() + entry);
-      e.count = static_cast<int32_t>(e.names.size());
-      e.ok = false;
-      break;
-    case Role::ItemBuffer:  // no folder item: the list stays as created
-      notScanned(0, false);
-      e.folder.reset();
-      break;
-    case Role::Array: notScanned(dry.capacity, false); break;
-    case Role::CountPattern:  // the ANSI count stands in for the wide one
-      if (fromThenOn || scan == Scan::Ansi) notScanned(0, false);
-      break;
-    case Role::FillPattern:  // the ANSI fill stands in for the wide one
-      if (fromThenOn || scan == Scan::Ansi)
-        notScanned(dry.capacity, true);
-      else
-        for (Named& n : e.names) n.tag = emu::kWindowsLatin1;
-      break;
-  }
+  e.ok = false;
+  e.count = e.capacity = 0;
+  e.array = false;
+  e.names.clear();
+  if (noItem) e.folder.reset();
   return e;
 }
 
 std::string describe(const std::optional<std::wstring>& s) { return s ? testsupport::narrow(*s) : "nil"; }
 
-void expectList(const Observed& got, const Observed& want, bool compareTags) {
+void expectList(const Observed& got, const Observed& want, bool compareTags, bool compareCapacity = true) {
   EXPECT_EQ(got.ok, want.ok);
   EXPECT_EQ(got.count, want.count);
-  EXPECT_EQ(got.capacity, want.capacity);
+  if (compareCapacity) {
+    EXPECT_EQ(got.capacity, want.capacity);
+  }
   EXPECT_EQ(got.array, want.array);
   EXPECT_EQ(describe(got.folder), describe(want.folder));
   ASSERT_EQ(got.names.size(), want.names.size());
@@ -290,27 +284,23 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
   const bool construction = s.operation == Operation::Construct || s.operation == Operation::ConstructFromList;
   if (construction) {
     ASSERT_TRUE(dry.ok);
-    ASSERT_EQ(dry.count, s.operation == Operation::Construct ? 3 : 2);
-    for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.scan == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+    ASSERT_EQ(dry.count, s.operation == Operation::Construct ? 4 : 2);
+    for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.scan != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
   }
   if (s.operation == Operation::Register) {
     EXPECT_EQ(dry.heapBlocks, 1) << "the legacy rows";
   }
   const int n = static_cast<int>(dry.allocations.size());
   ASSERT_LT(n, FaultControl::kLogSize);
-  for (int k = 1; construction && k <= n; ++k) {
-    int entry;
-    if (roleOf(dry, k, s.operation, &entry) == Role::Array) {
-      EXPECT_EQ(dry.allocations[static_cast<size_t>(k - 1)].bytes, (dry.capacity + 10) * sizeof(void*))
-          << "room for capacity + 10 entries";
+  for (int k = 1; construction && k <= n; ++k)
+    if (roleOf(dry, k, s.operation) == Role::AfterReading) {
+      EXPECT_EQ(dry.allocations[static_cast<size_t>(k - 1)].bytes, (dry.count + 11) * sizeof(void*))
+          << "the array trimmed to the entries and its 10 null slots";
     }
-  }
-
   for (bool fromThenOn : {false, true})
     for (int k = 1; k <= n; ++k) {
       const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(k - 1)];
-      int entry = -1;
-      const Role role = construction ? roleOf(dry, k, s.operation, &entry) : Role::Entry;
+      const Role role = construction ? roleOf(dry, k, s.operation) : Role::InReading;
       SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(n) +
                    (r.kind == faults::kHeapBlock ? " (heap, " : " (global, ") + std::to_string(r.bytes) + " bytes" +
                    (construction ? std::string(", ") + roleName(role) : "") + ")" +
@@ -323,7 +313,26 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
           break;
         case Operation::Construct:
         case Operation::ConstructFromList:
-          expectList(got, expectedConstruction(dry, role, entry, fromThenOn, s.scan), true);
+          switch (role) {
+            case Role::InReading:  // that entry left out, or the entries from it on: not complete
+              EXPECT_FALSE(got.ok);
+              EXPECT_EQ(got.count, static_cast<int32_t>(got.names.size()));
+              EXPECT_GE(got.capacity, got.count);
+              EXPECT_TRUE(fromThenOn ? APrefix(got.names, dry.names) : OneLeftOut(got.names, dry.names));
+              EXPECT_EQ(got.array, got.count > 0);
+              EXPECT_EQ(describe(got.folder), describe(dry.folder));
+              break;
+            case Role::AfterReading: expectList(got, dry, true, false); break;  // the larger array stays
+            default: expectList(got, notScanned(dry, role == Role::ItemBuffer), true); break;
+          }
+          if (got.ok && s.scan != Scan::Ansi) {
+            for (const Named& name : got.names) EXPECT_EQ(name.tag, emu::kUtf8) << "an exact list is all UTF-8";
+            if (s.operation == Operation::Construct) {
+              EXPECT_NE(std::find_if(got.names.begin(), got.names.end(),
+                                     [](const Named& name) { return name.text == kOutsideTheCodePage; }),
+                        got.names.end());
+            }
+          }
           break;
         case Operation::Names:
         case Operation::Items:
@@ -359,10 +368,19 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
     const Observed got = runOnce({Failure::Conversion, static_cast<int>(k)});
     const bool itemsFolderPath = cv.target == emu::kUtf16 && (cv.call >= 0 || cv.allocationsBefore == 0);
     switch (s.operation) {
-      case Operation::Construct: expectList(got, dry, false); break;
+      case Operation::Construct: {
+        // Without a UTF-16 path for the reading the ANSI scan lists the folder,
+        // with the names it can give.
+        Observed want = dry;
+        if (s.scan != Scan::Ansi && k == dry.conversions.size()) {
+          want.names.clear();
+          for (const FsEntry& e : listFolder(folder_->path(), Scan::Ansi)) want.names.push_back({nameOf(e, Scan::Ansi)});
+        }
+        expectList(got, want, false);
+        break;
+      }
       case Operation::ConstructFromList:
-        expectList(got, itemsFolderPath ? expectedConstruction(dry, Role::ItemBuffer, -1, false, s.scan) : dry,
-                   false);
+        expectList(got, itemsFolderPath ? notScanned(dry, true) : dry, false);
         break;
       case Operation::Names:
         ASSERT_EQ(got.names.size(), dry.names.size());
@@ -390,6 +408,9 @@ const Scenario kOperations[] = {
     {"itemAnsi", Operation::Items, Scan::Ansi},
     {"fromListWide", Operation::ConstructFromList, Scan::Wide},
     {"fromListAnsi", Operation::ConstructFromList, Scan::Ansi},
+    {"constructHandle", Operation::Construct, Scan::Handle},
+    {"itemHandle", Operation::Items, Scan::Handle},
+    {"fromListHandle", Operation::ConstructFromList, Scan::Handle},
 };
 const Scenario kRegistrations[] = {
     {"registerHost5_8", Operation::Register, Scan::Wide, 5.8},

@@ -5,6 +5,7 @@
 // throw: a fault is counted in the control block and the call goes on.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "fault_control.h"
@@ -151,8 +152,9 @@ bool failsNow(int32_t kind, size_t bytes) {
   const int32_t n = ++g_control.allocations;
   const bool fail = g_control.failAt > 0 && (n == g_control.failAt || (g_control.failFromThenOn && n > g_control.failAt));
   if (n <= FaultControl::kLogSize)
-    g_control.log[n - 1] = {kind, static_cast<uint32_t>(bytes), g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls,
-                            g_control.openSearches, fail};
+    g_control.log[n - 1] = {kind, static_cast<uint32_t>(bytes),
+                            g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls + g_control.folderOpens,
+                            g_control.openSearches + g_control.openFolders, fail};
   if (fail) ++g_control.failedAllocations;
   return fail;
 }
@@ -252,12 +254,25 @@ void opened(HANDLE handle) {
   ++g_control.openSearches;  // more searches open at once than any pass needs: still counted
 }
 
+template <typename Char>
+void noteOpened(const Char* path) {
+  size_t i = 0;
+  for (; path[i] && i + 1 < std::size(g_control.lastOpened); ++i)
+    g_control.lastOpened[i] = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(path[i]));
+  g_control.lastOpened[i] = 0;
+}
+
+void runBeforeReading(bool wide) {
+  if (g_control.beforeFindFirst)
+    g_control.beforeFindFirst(
+        g_control.context, g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls + g_control.folderOpens, wide);
+}
+
 // Runs the test's callback, then answers whether this find-first is to fail.
 bool beforeFindFirst(bool wide) {
   int32_t& calls = wide ? g_control.wideFindFirstCalls : g_control.ansiFindFirstCalls;
   ++calls;
-  if (g_control.beforeFindFirst)
-    g_control.beforeFindFirst(g_control.context, g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls, wide);
+  runBeforeReading(wide);
   const uint32_t error = wide ? g_control.wideFindError : g_control.ansiFindError;
   if (error == 0) return false;
   ::SetLastError(error);
@@ -291,6 +306,7 @@ using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* dat
 FindFirstW g_realFindFirstW = nullptr;
 
 HANDLE WINAPI checkedFindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
+  noteOpened(pattern);
   if (beforeFindFirst(true)) return failedFindFirst();
   return afterFindFirst(g_realFindFirstW(pattern, data), data);
 }
@@ -303,7 +319,7 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     return FALSE;
   }
   if (g_control.findNextLimit >= 0 && s->nexts >= g_control.findNextLimit) {
-    ::SetLastError(ERROR_NO_MORE_FILES);
+    ::SetLastError(g_control.findNextError);
     return FALSE;
   }
   if (s->nexts < g_control.syntheticEntries) {
@@ -321,6 +337,124 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     rewriteCreation(data);
   }
   return more;
+}
+
+// ---- the handle reading ------------------------------------------------------
+// The real batches are read into a stash of the layer's own and handed on
+// entry by entry, so that the faults and made-up entries of the find
+// functions fall at the same entries here, and batches can be made small.
+
+struct Listing {
+  HANDLE handle;
+  int32_t delivered;  // entries handed on, the first one included
+  int32_t synthetic;  // made-up ones among them
+  int32_t batches;    // batch calls
+  DWORD endError;     // non-zero once the listing has ended
+  uint8_t* stash;     // the latest real batch
+  DWORD stashNext;    // offset of its next entry not handed on; kNone when used up
+  FILE_FULL_DIR_INFO last;  // the fixed fields of the entry last handed on
+};
+constexpr DWORD kNone = 0xFFFFFFFF;
+constexpr DWORD kStashBytes = 64 * 1024;
+Listing g_listings[kMaxSearches];
+
+Listing* listingOf(HANDLE handle) {
+  for (Listing& l : g_listings)
+    if (l.handle == handle && handle) return &l;
+  return nullptr;
+}
+
+using ReadByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
+ReadByHandle g_realReadByHandle = nullptr;
+
+size_t entryBytes(const FILE_FULL_DIR_INFO& e) {
+  return (offsetof(FILE_FULL_DIR_INFO, FileName) + e.FileNameLength + 7) & ~size_t{7};
+}
+
+// The next entry of the stream: the real entry in the stash (read anew when
+// used up), or a made-up one after the first; null once the stream has ended,
+// its error in endError. The entry is taken only by take().
+const FILE_FULL_DIR_INFO* peek(Listing& l, FILE_FULL_DIR_INFO& madeUp) {
+  if (l.endError) return nullptr;
+  if (g_control.findNextLimit >= 0 && l.delivered >= 1 + g_control.findNextLimit) {
+    l.endError = g_control.findNextError;
+    return nullptr;
+  }
+  if (l.delivered >= 1 && l.synthetic < g_control.syntheticEntries) {
+    madeUp = l.last;
+    madeUp.NextEntryOffset = 0;
+    madeUp.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    madeUp.FileNameLength = sizeof(wchar_t);
+    madeUp.FileName[0] = L's';
+    return &madeUp;
+  }
+  if (l.stashNext == kNone) {
+    if (!l.stash) l.stash = static_cast<uint8_t*>(::HeapAlloc(::GetProcessHeap(), 0, kStashBytes));
+    if (!l.stash) {
+      l.endError = ERROR_NOT_ENOUGH_MEMORY;
+      return nullptr;
+    }
+    if (!g_realReadByHandle(l.handle, FileFullDirectoryInfo, l.stash, kStashBytes)) {
+      l.endError = ::GetLastError();
+      return nullptr;
+    }
+    l.stashNext = 0;
+  }
+  return reinterpret_cast<const FILE_FULL_DIR_INFO*>(l.stash + l.stashNext);
+}
+
+void take(Listing& l, const FILE_FULL_DIR_INFO* e, const FILE_FULL_DIR_INFO& madeUp) {
+  if (e == &madeUp) {
+    ++l.synthetic;
+  } else {
+    l.stashNext = e->NextEntryOffset ? l.stashNext + e->NextEntryOffset : kNone;
+  }
+  l.last = *e;
+  ++l.delivered;
+}
+
+void rewriteCreation(FILE_FULL_DIR_INFO* e) {
+  if (g_control.creationTimeShift == 0) return;
+  e->CreationTime.QuadPart = static_cast<LONGLONG>(
+      faults::kShiftedCreationBase - static_cast<uint64_t>(g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
+}
+
+BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
+  if (kind != FileFullDirectoryInfo) return g_realReadByHandle(handle, kind, buffer, bytes);
+  Listing* l = listingOf(handle);
+  if (!l) {
+    noteFault(g_control.badFolderHandles, "a batch read on a handle that is not an open folder", handle);
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (++l->batches == g_control.batchErrorAt) {
+    ::SetLastError(g_control.batchError);
+    return FALSE;
+  }
+  auto* out = static_cast<uint8_t*>(buffer);
+  DWORD used = 0;
+  FILE_FULL_DIR_INFO* previous = nullptr;
+  int32_t taken = 0;
+  FILE_FULL_DIR_INFO madeUp{};
+  while (g_control.batchEntries <= 0 || taken < g_control.batchEntries) {
+    const FILE_FULL_DIR_INFO* e = peek(*l, madeUp);
+    if (!e) break;
+    const size_t size = entryBytes(*e);
+    if (used + offsetof(FILE_FULL_DIR_INFO, FileName) + e->FileNameLength > bytes) break;
+    auto* copy = reinterpret_cast<FILE_FULL_DIR_INFO*>(out + used);
+    std::memcpy(copy, e, offsetof(FILE_FULL_DIR_INFO, FileName) + e->FileNameLength);
+    copy->NextEntryOffset = 0;
+    if (e != &madeUp) rewriteCreation(copy);
+    take(*l, e, madeUp);
+    l->last.CreationTime = copy->CreationTime;
+    if (previous) previous->NextEntryOffset = static_cast<ULONG>(reinterpret_cast<uint8_t*>(copy) - reinterpret_cast<uint8_t*>(previous));
+    previous = copy;
+    used += static_cast<DWORD>(size);
+    ++taken;
+  }
+  if (taken > 0) return TRUE;
+  ::SetLastError(l->endError ? l->endError : ERROR_MORE_DATA);
+  return FALSE;
 }
 
 bool namesKernel32(const char* name) {
@@ -346,6 +480,15 @@ HMODULE LoadLibraryA(const char* name) {
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
   const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
+  if (byName && std::strcmp(name, "GetFileInformationByHandleEx") == 0) {
+    if (g_control.noHandleReading) {
+      ::SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+    g_realReadByHandle = reinterpret_cast<ReadByHandle>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+    if (!g_realReadByHandle) return nullptr;
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&checkedReadByHandle));
+  }
   if (!byName || std::strcmp(name, "FindFirstFileW") != 0) return ::GetProcAddress(module, name);
   if (g_control.noWideFind) {
     ::SetLastError(ERROR_PROC_NOT_FOUND);
@@ -357,6 +500,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+  noteOpened(pattern);
   if (beforeFindFirst(false)) return failedFindFirst();
   return afterFindFirst(::FindFirstFileA(pattern, data), data);
 }
@@ -373,6 +517,39 @@ BOOL FindClose(HANDLE search) {
   *s = {nullptr, 0};
   --g_control.openSearches;
   return ::FindClose(search);
+}
+
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  noteOpened(path);
+  ++g_control.folderOpens;
+  runBeforeReading(true);
+  if (g_control.openError) {
+    ::SetLastError(g_control.openError);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle = ::CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
+  if (!validHandle(handle)) return handle;
+  ++g_control.openFolders;
+  for (Listing& l : g_listings)
+    if (!l.handle) {
+      l = Listing{};
+      l.handle = handle;
+      l.stashNext = kNone;
+      break;
+    }
+  return handle;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  Listing* l = listingOf(handle);
+  if (!l) {
+    noteFault(g_control.badFolderHandles, "CloseHandle of a handle that is not an open folder", handle);
+    return FALSE;
+  }
+  if (l->stash) ::HeapFree(::GetProcessHeap(), 0, l->stash);
+  *l = Listing{};
+  --g_control.openFolders;
+  return ::CloseHandle(handle);
 }
 
 DWORD GetLastError() { return ::GetLastError(); }

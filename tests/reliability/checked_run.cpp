@@ -20,7 +20,7 @@ CheckedRun::CheckedRun(emu::Config config, Dll dll) : ListSession(dllPath(dll)),
     return;
   }
   control_ = block();
-  if (control_->allocations != 0 || control_->wideFindFirstCalls + control_->ansiFindFirstCalls != 0)
+  if (control_->allocations != 0 || control_->wideFindFirstCalls + control_->ansiFindFirstCalls + control_->folderOpens != 0)
     ADD_FAILURE() << "the checking DLL was still loaded: its state is not fresh";
 }
 
@@ -35,16 +35,18 @@ bool CheckedRun::start(bool expectClass) {
 }
 
 void CheckedRun::scanWith(Scan scan) {
-  if (checking())
+  if (checking()) {
     control().noWideFind = scan == Scan::Ansi;
-  else
+    control().noHandleReading = scan != Scan::Handle;
+  } else
     config().conversionsFail = scan == Scan::Ansi;
 }
 
 void CheckedRun::ansiFromNowOn() {
-  if (checking())
+  if (checking()) {
+    control().openError = ERROR_ACCESS_DENIED;
     control().wideFindError = ERROR_ACCESS_DENIED;
-  else
+  } else
     host().config().conversionsFail = true;
 }
 
@@ -87,11 +89,13 @@ std::string CheckedRun::layerProblems() {
     problems += "layer: " + std::to_string(c.faults()) + " fault(s), broken guards " + std::to_string(c.brokenGuards) +
                 ", double frees " + std::to_string(c.doubleFrees) + ", unknown frees " +
                 std::to_string(c.unknownFrees) + ", not zero-filled " + std::to_string(c.notZeroFilled) +
-                ", bad search handles " + std::to_string(c.badSearchHandles) + "; first: " + c.firstFault + "\n";
+                ", bad search handles " + std::to_string(c.badSearchHandles) + ", bad folder handles " +
+                std::to_string(c.badFolderHandles) + "; first: " + c.firstFault + "\n";
   if (c.liveBlocks != 0)
     problems += "layer: " + std::to_string(c.liveBlocks) + " global block(s) of " + std::to_string(c.liveBytes) +
                 " bytes leaked\n";
   if (c.openSearches != 0) problems += "layer: " + std::to_string(c.openSearches) + " search(es) left open\n";
+  if (c.openFolders != 0) problems += "layer: " + std::to_string(c.openFolders) + " folder handle(s) left open\n";
   return problems;
 }
 

@@ -65,17 +65,18 @@ class CheckedRun : public testsupport::ListSession {
   // (with a failure recorded) when that fails or, if wanted, no class comes of it.
   bool start(bool expectClass = true);
 
-  // Before start(): which scan the lists take. The checking layer finds no
-  // wide find function; for the product DLL the host cannot convert.
+  // Before start(): which scan the lists take. The checking layer hides the
+  // batch reading (and for ANSI the wide find function); for the product DLL
+  // the host cannot convert for ANSI, and wide is the batch reading.
   void scanWith(Scan scan);
-  // From now on the scans are ANSI: the checking layer's wide find-first
-  // fails (access denied); for the product DLL the host cannot convert.
+  // From now on the scans are ANSI: the checking layer's folder open and wide
+  // find-first fail (access denied); for the product DLL the host cannot convert.
   void ansiFromNowOn();
   // Bytes of the global blocks the plugin holds: the checking layer counts
   // them exactly; for the product DLL, the process heap's bytes in use.
   long long globalBytesInUse();
 
-  // Runs before each find-first call of the plugin (count pass, then fill pass).
+  // Runs before each find-first call and folder open of the plugin.
   void beforeFindFirst(std::function<void(int32_t call, bool wide)> action);
 
   // Releases every handle the test still holds, then checks the run: the

@@ -14,13 +14,14 @@ enum AllocationKind : int32_t { kGlobalBlock = 1, kHeapBlock = 2 };
 struct AllocationRecord {
   int32_t kind;            // AllocationKind
   uint32_t bytes;          // as asked for, guards not counted
-  int32_t findFirstCalls;  // find-first calls (both kinds) made before it
-  int32_t openSearches;    // search handles open while it was made
+  int32_t findFirstCalls;  // readings started (find-first calls of both kinds, folder opens) before it
+  int32_t openSearches;    // search and folder handles open while it was made
   bool failed;             // made to fail
 };
 
-// Run before each find-first call (1-based over both kinds), before the layer
-// decides whether that call fails: it may change the folder or this block.
+// Run before each find-first call and each folder open (1-based over all
+// three), before the layer decides whether that call fails: it may change the
+// folder or this block.
 using BeforeFindFirst = void(__cdecl*)(void* context, int32_t call, bool wide);
 
 constexpr uint64_t kShiftedCreationBase = 126227808000000000ULL;  // 2001-01-01 as a FILETIME
@@ -46,6 +47,7 @@ struct FaultControl {
   int32_t unknownFrees = 0;   // a block this layer never handed out as a global block
   int32_t notZeroFilled = 0;  // a global block that did not arrive zero-filled
   int32_t badSearchHandles = 0;  // find-next or FindClose on a handle not open
+  int32_t badFolderHandles = 0;  // a batch read or CloseHandle on a handle not open
   char firstFault[240] = {};
 
   // Find functions.
@@ -54,9 +56,12 @@ struct FaultControl {
   uint32_t wideFindError = 0;    // non-zero: the wide find-first fails with this error
   uint32_t ansiFindError = 0;    // non-zero: the ANSI find-first fails with this error
   bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
+  // Both hold for the handle reading too, counted in entries after its first.
   int32_t findNextLimit = -1;    // >= 0: find-next ends each search after that many further entries
-  // Find-next delivers this many made-up files ("s") in each search before the
-  // real entries: a folder far bigger than any that can be made in a test.
+  uint32_t findNextError = 18;   // ... with this error; 18 is ERROR_NO_MORE_FILES, the normal end
+  // Find-next delivers this many made-up files ("s") in each search after the
+  // first entry, and so does the handle reading: a folder far bigger than any
+  // that can be made in a test.
   int32_t syntheticEntries = 0;
   // Non-zero: every entry the find functions deliver gets the creation time
   // kShiftedCreationBase - creationTimeShift * (first unit of its name), so that
@@ -64,6 +69,17 @@ struct FaultControl {
   int64_t creationTimeShift = 0;
   BeforeFindFirst beforeFindFirst = nullptr;
   void* context = nullptr;
+
+  // The handle reading (CreateFileW, then batches of GetFileInformationByHandleEx).
+  bool noHandleReading = false;  // GetProcAddress answers null for GetFileInformationByHandleEx
+  uint32_t openError = 0;        // non-zero: opening a folder fails with this error
+  int32_t batchErrorAt = 0;      // > 0: that batch call of each handle (1-based) fails ...
+  uint32_t batchError = 0;       // ... with this error
+  int32_t batchEntries = 0;      // > 0: at most this many entries in a batch
+  int32_t folderOpens = 0;       // CreateFileW calls
+  int32_t openFolders = 0;       // folder handles open
+  // The path of the latest find-first or folder open, bytes widened one by one.
+  wchar_t lastOpened[1100] = {};
 
   int32_t loadLibraryCalls = 0;
   int32_t wideFindFirstCalls = 0;
@@ -84,7 +100,7 @@ struct FaultControl {
   void(__cdecl* describeSynthetic)(void* context, int32_t index, bool wide, void* data) = nullptr;
   void* syntheticContext = nullptr;
 
-  int32_t faults() const { return brokenGuards + doubleFrees + unknownFrees + notZeroFilled + badSearchHandles; }
+  int32_t faults() const { return brokenGuards + doubleFrees + unknownFrees + notZeroFilled + badSearchHandles + badFolderHandles; }
 };
 
 constexpr char kControlExport[] = "FaultControlBlock";

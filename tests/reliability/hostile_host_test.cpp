@@ -228,14 +228,14 @@ TEST_P(MissingFunctions, TheClassStillAnswersAndGivesBackEverythingItTook) {
     const bool noConversion = std::find(m.functions.begin(), m.functions.end(), "REALConvertString") != m.functions.end();
     const Scan effective = noConversion ? Scan::Ansi : scan;
     Workload w(run, folder_->path(), effective);
-    w.round(scan == Scan::Wide ? m.wide : m.ansi);
-    w.round(scan == Scan::Wide ? m.wide : m.ansi);
+    w.round(scan != Scan::Ansi ? m.wide : m.ansi);
+    w.round(scan != Scan::Ansi ? m.wide : m.ansi);
   }
   EXPECT_TRUE(run.finish());
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, MissingFunctions,
-                         ::testing::Combine(::testing::ValuesIn(kMissing), ::testing::Values(Scan::Wide, Scan::Ansi)),
+                         ::testing::Combine(::testing::ValuesIn(kMissing), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)),
                          byLabel);
 
 struct Late {
@@ -282,14 +282,14 @@ TEST_P(LateFunctions, AFunctionKnownOnlyFromTheSecondLookupIsUsedFromThenOnAndNe
   Workload w(run, folder_->path(), scan);
   w.round(l.early);
   w.round(l.early);
-  w.round(scan == Scan::Wide || l.functions[0] != "REALLoadGlobalMethod" ? l.last : kExact);
+  w.round(scan != Scan::Ansi || l.functions[0] != "REALLoadGlobalMethod" ? l.last : kExact);
   for (const std::string& f : l.functions)
     EXPECT_LE(run.host().lookupCount(f), l.foundOnce ? 1 : 2) << f << " asked for again after it was found";
   EXPECT_TRUE(run.finish());
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, LateFunctions,
-                         ::testing::Combine(::testing::ValuesIn(kLate), ::testing::Values(Scan::Wide, Scan::Ansi)),
+                         ::testing::Combine(::testing::ValuesIn(kLate), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)),
                          byLabel);
 
 // Tests run once for each scan.
@@ -516,7 +516,7 @@ TEST_P(HostileHostScan, AFolderItemWithAnEmptyPathIsNotListed) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, HostileHostScan, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, HostileHostScan, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
 // A host that hands over no resolver at all, and calls the entry point twice:
 // start-up finishes without a call to anything, the wide find function is

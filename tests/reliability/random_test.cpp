@@ -38,7 +38,12 @@ struct Environment {
   bool hasGetFolderItem = true;
   bool noWideFind = false;
   uint32_t wideFindError = 0;
+  bool noHandleReading = false;
+  uint32_t openError = 0;    // the folder open of the handle reading fails so
+  bool firstBatchRefused = false;  // the first batch refuses the class
+  int batchEntries = 0;      // > 0: batches of at most that many entries
   int findNextLimit = -1;
+  uint32_t findNextError = ERROR_NO_MORE_FILES;  // how a limited find-next ends
   uint32_t dataOffset = 12;
   std::optional<double> version = 2008.0;
 
@@ -47,12 +52,24 @@ struct Environment {
     std::ostringstream o;
     o << "missing {";
     for (const std::string& m : missing) o << " " << m;
-    o << " }, GetFolderItem " << hasGetFolderItem << ", noWideFind " << noWideFind << ", wideFindError "
-      << wideFindError << ", findNextLimit " << findNextLimit << ", dataOffset " << dataOffset << ", version "
+    o << " }, GetFolderItem " << hasGetFolderItem  << ", noWideFind " << noWideFind << ", wideFindError "
+      << wideFindError << ", noHandleReading " << noHandleReading << ", openError " << openError
+      << ", firstBatchRefused " << firstBatchRefused << ", batchEntries " << batchEntries << ", findNextLimit " << findNextLimit << " with error " << findNextError << ", dataOffset " << dataOffset << ", version "
       << (version ? std::to_string(*version) : "none");
     return o.str();
   }
 };
+
+// Every entry find-first and find-next deliver, "." and ".." included.
+int rawEntries(const std::wstring& folder) {
+  WIN32_FIND_DATAW d;
+  HANDLE h = FindFirstFileW(joined(folder, L"*.*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  int n = 1;
+  while (FindNextFileW(h, &d)) ++n;
+  FindClose(h);
+  return n;
+}
 
 // The order the date sort's own steps give: the model's reference.
 void referenceSort(std::vector<ModelEntry>& a, int first, int last, bool byCreation) {
@@ -227,18 +244,30 @@ class Sequence {
     m.object = object;
     if (!env_.lacks("REALLockObject")) m.folder = path;
     if (env_.lacks("REALpathFromFolderItem")) return;
-    const bool wideRuns = !env_.noWideFind && !env_.lacks("REALConvertString") && !conversionsFail_;
-    if (wideRuns && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
+    const bool convertible = !env_.lacks("REALConvertString") && !conversionsFail_;
+    // The handle reading gives the wide find functions' answers; they stand in
+    // when it cannot start, as on a file or a missing folder.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool handleRuns =
+        isFolder && convertible && !env_.noHandleReading && env_.openError == 0 && !env_.firstBatchRefused;
+    const bool wideRuns = convertible && !env_.noWideFind;
+    if (!handleRuns && wideRuns && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
       m.ok = m.array = true;
       return;
     }
-    const Scan s = wideRuns && env_.wideFindError == 0 ? Scan::Wide : Scan::Ansi;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    const Scan s = handleRuns || (wideRuns && env_.wideFindError == 0) ? Scan::Wide : Scan::Ansi;
+    if (!isFolder) return;
+    // A read that fails before the folder's end (its entries and "." and "..")
+    // keeps what it read, not OK.
+    const bool readFails = env_.findNextLimit >= 0 && env_.findNextError != ERROR_NO_MORE_FILES &&
+                           env_.findNextLimit < rawEntries(path);
     for (const FsEntry& f : listFolder(path, s, env_.findNextLimit))
       m.entries.push_back({f, s});
-    m.ok = m.array = true;
-    m.capacity = m.count = static_cast<int32_t>(m.entries.size());
+    m.ok = !readFails;
+    m.array = m.ok || !m.entries.empty();
+    m.count = static_cast<int32_t>(m.entries.size());
+    m.capacity = m.ok ? m.count : -1;  // a failed read keeps its untrimmed array
   }
 
   const ModelEntry* entryAt(const ModelList& m, int32_t i) const {
@@ -285,7 +314,11 @@ class Sequence {
     EXPECT_EQ(run_.count(m.object), m.count);
     EXPECT_EQ(run_.hasEntryArray(m.object), m.array);
     if (m.array) {
-      EXPECT_EQ(run_.capacity(m.object), m.capacity);
+      if (m.capacity >= 0) {
+        EXPECT_EQ(run_.capacity(m.object), m.capacity) << "trimmed to the entries";
+      } else {
+        EXPECT_GE(run_.capacity(m.object), static_cast<int32_t>(m.entries.size()));
+      }
     }
     std::optional<std::wstring> folder = run_.folderPath(m.object);
     EXPECT_EQ(folder, m.folder);
@@ -313,7 +346,12 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   env.hasGetFolderItem = !chance(15);
   env.noWideFind = chance(20);
   env.wideFindError = chance(80) ? 0 : chance(50) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  env.noHandleReading = chance(40);
+  env.openError = chance(85) ? 0 : ERROR_ACCESS_DENIED;
+  env.firstBatchRefused = chance(15);
+  env.batchEntries = chance(50) ? 0 : static_cast<int>(1 + rng() % 4);
   env.findNextLimit = chance(80) ? -1 : static_cast<int>(rng() % 8);
+  env.findNextError = chance(50) ? ERROR_NO_MORE_FILES : ERROR_NETNAME_DELETED;
   const uint32_t offsets[] = {0, 8, 12, 100};
   env.dataOffset = offsets[rng() % 4];
   const std::optional<double> versions[] = {2008.0, 5.8, std::nullopt};
@@ -329,7 +367,15 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   run.config().version = env.version;
   run.control().noWideFind = env.noWideFind;
   run.control().wideFindError = env.wideFindError;
+  run.control().noHandleReading = env.noHandleReading;
+  run.control().openError = env.openError;
+  if (env.firstBatchRefused) {
+    run.control().batchErrorAt = 1;
+    run.control().batchError = ERROR_INVALID_PARAMETER;
+  }
+  run.control().batchEntries = env.batchEntries;
   run.control().findNextLimit = env.findNextLimit;
+  run.control().findNextError = env.findNextError;
   ASSERT_TRUE(run.start());
   {
     Sequence sequence(run, env, rng, *root_);

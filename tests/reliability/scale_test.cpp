@@ -7,6 +7,7 @@
 
 #include "../../filelist/file_entry.h"
 #include "checked_run.h"
+#include "unix_side.h"
 
 namespace reliability {
 namespace {
@@ -31,11 +32,11 @@ TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(run.ok(l));
   ASSERT_EQ(run.count(l), kScaleEntries);
-  EXPECT_EQ(run.control().liveBlocks, kScaleEntries + 1) << "one record per entry, and the array";
+  EXPECT_LT(run.control().liveBlocks, kScaleEntries / 100) << "records packed into large blocks";
   EXPECT_LT(seconds, 20.0) << "construction of " << kScaleEntries << " entries";
 
   // Every name in the platform's order; every 1000th entry's item.
-  const uint32_t tag = scan == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1;
+  const uint32_t tag = scan != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1;
   for (int32_t i = 0; i < kScaleEntries; ++i) {
     uint32_t got = 0;
     std::optional<std::wstring> n = run.name(l, i, &got);
@@ -69,7 +70,7 @@ TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, Scale, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, Scale, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
 // Every answer for every entry against what the find functions of that kind report.
 void expectSnapshot(CheckedRun& run, HostObject l, const std::wstring& folder, Scan scan) {
@@ -102,17 +103,16 @@ TEST_P(AwkwardFolders, NamesFromOneUnitToTheLongestTheFileSystemAllowsFitTheirRe
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   expectSnapshot(run, l, folder.path(), scan);
-  // Records are the blocks taken while a search is open; a short name ("x")
-  // must not make one smaller than the record itself.
-  const FaultControl& c = run.control();
-  int records = 0;
-  for (int k = 0; k < c.allocations && k < FaultControl::kLogSize; ++k)
-    if (c.log[k].openSearches > 0) {
-      ++records;
-      EXPECT_GE(c.log[k].bytes, sizeof(filelist::FileEntry)) << "record " << records;
-    }
-  EXPECT_EQ(records, run.count(l));
-  if (scan == Scan::Wide) {
+  // Records lie one after another in their blocks; a short name ("x") must not
+  // make one smaller than the record itself.
+  std::vector<uintptr_t> records = run.recordAddresses(l);
+  ASSERT_EQ(records.size(), static_cast<size_t>(run.count(l)));
+  std::sort(records.begin(), records.end());
+  for (size_t k = 1; k < records.size(); ++k) {
+    EXPECT_GE(records[k] - records[k - 1], sizeof(filelist::FileEntry)) << "record " << k;
+    EXPECT_EQ(records[k] % alignof(filelist::FileEntry), 0u) << "record " << k;
+  }
+  if (scan != Scan::Ansi) {
     std::vector<std::wstring> names = run.names(l);
     for (const std::wstring& n : {longest, pairs, outside, inside})
       EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n.size() << " units";
@@ -174,7 +174,43 @@ TEST_P(AwkwardFolders, AFolderOfOnlyDirectoriesKeepsEveryOneButDotAndDotDot) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, AwkwardFolders, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+// Every reading answers as the find functions do: dates before 1904 and after
+// 2100, links to a file and to a folder; an empty drive root is OK and empty;
+// a file or a missing folder is no list.
+TEST_P(AwkwardFolders, DatesLinksDriveRootsAndWhatIsNoFolderAnswerAsTheFindFunctions) {
+  const Scan scan = GetParam();
+  auto folder = testsupport::scratchKeepingTimes();
+  const std::pair<const wchar_t*, uint64_t> dated[] = {
+      {L"t1850", 78706944000000000ULL}, {L"t2000", testsupport::kYear2000}, {L"t2150", 173247552000000000ULL}};
+  for (const auto& [name, time] : dated) {
+    folder->file(name, 3);
+    folder->setTimes(name, time);
+  }
+  folder->folder(L"sub");
+  ASSERT_TRUE(testsupport::makeUnixLink(folder->join(L"t2000"), folder->join(L"link-file")));
+  ASSERT_TRUE(testsupport::makeUnixLink(folder->join(L"sub"), folder->join(L"link-sub")));
+  ScratchFolder empty;
+  testsupport::LinkedDrive drive(empty.path());
+  ASSERT_TRUE(drive.ok()) << "no drive letter could be linked";
+
+  CheckedRun run;
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder->path());
+  expectSnapshot(run, l, folder->path(), scan);
+  EXPECT_EQ(run.count(l), 6);
+  HostObject root = run.list(drive.root());
+  EXPECT_TRUE(run.ok(root));
+  EXPECT_EQ(run.count(root), 0);
+  for (const std::wstring& none : {folder->join(L"t2000"), folder->join(L"missing")}) {
+    HostObject n = run.list(none);
+    EXPECT_FALSE(run.ok(n)) << testsupport::narrow(none);
+    EXPECT_EQ(run.count(n), 0);
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, AwkwardFolders, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
 }  // namespace
 }  // namespace reliability

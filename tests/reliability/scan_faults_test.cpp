@@ -1,7 +1,7 @@
 // The scan against a platform that fails it: find-first errors of either kind,
-// no wide find function, find-next ending early, and a folder that changes
-// between the count pass and the fill pass; and creation times that differ
-// from the last write, as Wine never reports them.
+// no wide find function, find-next ending early or failing, a folder that
+// changes just before it is read, an array that cannot grow; and creation
+// times that differ from the last write, as Wine never reports them.
 #include <algorithm>
 #include <tuple>
 
@@ -42,6 +42,7 @@ TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
   FaultControl& c = run.control();
   c.noKernel32 = p.noKernel32;
   c.noWideFind = p.noWideFind;
+  c.noHandleReading = true;  // the find functions alone
   c.wideFindError = p.wideError;
   c.ansiFindError = p.ansiError;
   c.failWithNullHandle = p.nullHandle;
@@ -56,18 +57,18 @@ TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
     for (int32_t i = 0; i < 2; ++i) {
       uint32_t tag = 0;
       EXPECT_EQ(run.name(l, i, &tag), namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]);
-      EXPECT_EQ(tag, p.recordedBy == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+      EXPECT_EQ(tag, p.recordedBy != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
       EXPECT_EQ(run.itemPath(l, i), folder.join(namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]));
     }
   } else {
     EXPECT_EQ(run.count(l), 0);
   }
-  const int passes = p.ok ? 2 : 1;  // no fill pass after a failed count
   const bool wideAvailable = !p.noKernel32 && !p.noWideFind;
-  EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? passes : 0);
+  EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? 1 : 0);
   // The ANSI scan runs only where the wide one could not, or did not succeed.
-  const bool ansiRuns = !wideAvailable || (p.wideError != 0 && p.wideError != ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? passes : 0);
+  const bool ansiRuns = !wideAvailable || (p.wideError != 0 && p.wideError != ERROR_FILE_NOT_FOUND &&
+                                           p.wideError != ERROR_NOT_ENOUGH_MEMORY && p.wideError != ERROR_OUTOFMEMORY);
+  EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? 1 : 0);
   EXPECT_TRUE(run.finish());
 }
 
@@ -86,54 +87,74 @@ INSTANTIATE_TEST_SUITE_P(
         FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Scan::Ansi},
         FindFailure{"ansiInvalidNameAsNullHandle", false, true, 0, ERROR_INVALID_NAME, true, false, false,
                     Scan::Ansi},
+        // Short of memory is no reason for the other scan: the list is not OK.
+        FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Scan::Wide},
+        FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Scan::Wide},
         FindFailure{"bothAccessDenied", false, false, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, false, false, false,
                     Scan::Ansi}),
     byLabel);
 
-// Find-next answering 0 early ends that enumeration with what it took so far;
-// a count pass that ends early sizes the list for fewer entries than the fill
-// finds, and the list grows to take them all.
-struct EarlyEnd {
-  const char* label;
-  int countLimit, fillLimit;  // find-next calls allowed in each pass, -1 for no limit
-};
+// Find-next ending the search early (the normal end) gives the entries met up
+// to there, OK; every slot after them is null.
+class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<int, Scan>> {};
 
-void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << e.label; }
-
-class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<EarlyEnd, Scan>> {};
-
-TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarStayAndTheFillRecordsEveryOneItMeets) {
-  const auto& [e, scan] = GetParam();
+TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
+  const auto& [limit, scan] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
   CheckedRun run;
   run.scanWith(scan);
   ASSERT_TRUE(run.start());
-  run.beforeFindFirst([&](int32_t call, bool) { run.control().findNextLimit = call == 1 ? e.countLimit : e.fillLimit; });
+  run.control().findNextLimit = limit;
   HostObject l = run.list(folder.path());
-  const int32_t counted = static_cast<int32_t>(listFolder(folder.path(), scan, e.countLimit).size());
-  const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, e.fillLimit), scan);
+  const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, limit), scan);
   EXPECT_TRUE(run.ok(l));
-  EXPECT_EQ(run.capacity(l) == counted, static_cast<int32_t>(filled.size()) <= counted) << "grown only when needed";
-  EXPECT_GE(run.capacity(l), run.count(l));
+  EXPECT_EQ(run.capacity(l), run.count(l)) << "trimmed";
   EXPECT_EQ(run.names(l), filled);
-  for (int32_t i = run.count(l); i < run.capacity(l) + 10; ++i) EXPECT_EQ(run.name(l, i), std::nullopt);
+  EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
   run.call(l, "SortByModificationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(filled.size()));
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, FindNextEndsEarly,
-    ::testing::Combine(::testing::Values(EarlyEnd{"firstEntryOnly", 0, 0}, EarlyEnd{"afterTheDotEntries", 2, 2},
-                                         EarlyEnd{"inBothPasses", 4, 4}, EarlyEnd{"inTheCountPass", 3, -1},
-                                         EarlyEnd{"inTheFillPass", -1, 3}),
-                       ::testing::Values(Scan::Wide, Scan::Ansi)),
-    byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, FindNextEndsEarly,
+                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)));
 
-// The folder changes between the count pass and the fill pass, at the fill's
-// request for the folder's path; a fill in ANSI after a wide count is made so
-// there too. Both DLLs: the product's own platform layer under a live folder.
+// Find-next failing at each position of the fill's reading: a read that fails
+// (a share gone) leaves the list not OK with the entries before it readable;
+// the normal end at the same place is a complete list.
+class FindNextFails : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
+  const Scan scan = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
+  const int raw = 7;  // with "." and ".."
+  for (const uint32_t error : {static_cast<uint32_t>(ERROR_NETNAME_DELETED), static_cast<uint32_t>(ERROR_NO_MORE_FILES)})
+    for (int limit = 0; limit <= raw; ++limit) {
+      SCOPED_TRACE("error " + std::to_string(error) + " at find-next " + std::to_string(limit + 1));
+      CheckedRun run;
+      run.scanWith(scan);
+      ASSERT_TRUE(run.start());
+      run.control().findNextError = error;
+      run.control().findNextLimit = limit;
+      HostObject l = run.list(folder.path());
+      const std::vector<std::wstring> before = namesOf(listFolder(folder.path(), scan, limit), scan);
+      EXPECT_EQ(run.ok(l), error == ERROR_NO_MORE_FILES || limit >= raw);
+      EXPECT_EQ(run.names(l), before);
+      EXPECT_EQ(run.count(l), static_cast<int32_t>(before.size()));
+      if (!before.empty()) {
+        EXPECT_EQ(run.itemPath(l, 0), folder.join(before[0]));
+      }
+      EXPECT_TRUE(run.finish());  // nothing leaked, every search closed
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+
+// The folder changes right before it is read, at the construction's request
+// for the folder's path; an ANSI reading is made so there too. Both DLLs: the
+// product's own platform layer under a live folder.
 struct Change {
   const char* label;
   Scan count, fill;  // the scan each pass takes
@@ -148,9 +169,9 @@ std::vector<std::wstring> numbered(const wchar_t* prefix, int n) {
   return out;
 }
 
-class FolderChangesBetweenThePasses : public ::testing::TestWithParam<std::tuple<Change, Dll>> {};
+class FolderChangesBeforeTheReading : public ::testing::TestWithParam<std::tuple<Change, Dll>> {};
 
-TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLeaveCountBelowTheCapacity) {
+TEST_P(FolderChangesBeforeTheReading, EveryEntryTheReadingMeetsIsRecorded) {
   const auto& [p, dll] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
@@ -158,7 +179,7 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
   run.scanWith(p.count);
   ASSERT_TRUE(run.start());
   HostObject item = run.folderItem(folder.path());
-  ASSERT_NO_FATAL_FAILURE(run.atFillPass(item, [&] {
+  ASSERT_NO_FATAL_FAILURE(run.atReading(item, [&] {
     for (const std::wstring& n : p.add) folder.file(n);
     for (const std::wstring& n : p.remove) DeleteFileW(folder.join(n).c_str());
     if (p.fill == Scan::Ansi) run.ansiFromNowOn();
@@ -167,15 +188,15 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
   std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.fill), p.fill);
   const int32_t capacity = run.capacity(l);
   EXPECT_TRUE(run.ok(l));
-  EXPECT_EQ(capacity == 4, expected.size() <= 4) << "grown only when needed";
-  EXPECT_GE(capacity, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(capacity, static_cast<int32_t>(expected.size())) << "trimmed to the entries";
   EXPECT_EQ(run.names(l), expected);
   uint32_t tag = 0;
   if (!expected.empty()) {
     run.name(l, 0, &tag);
-    EXPECT_EQ(tag, p.fill == Scan::Wide ? emu::kUtf8 : emu::kWindowsLatin1);
+    EXPECT_EQ(tag, p.fill != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
   }
-  // Slots the fill left empty are no entries.
+  // Slots the fill left empty are no entries, and null, the 10 spare ones too.
+  EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
   for (int32_t i = run.count(l); i < capacity + 10; ++i) {
     EXPECT_EQ(run.name(l, i), std::nullopt) << i;
     EXPECT_EQ(run.itemPath(l, i), std::nullopt) << i;
@@ -200,7 +221,7 @@ TEST_P(FolderChangesBetweenThePasses, EveryEntryTheFillMeetsIsRecordedAndFewerLe
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Platform, FolderChangesBetweenThePasses,
+    Platform, FolderChangesBeforeTheReading,
     ::testing::Combine(
         ::testing::Values(
             Change{"ansiMoreEntries", Scan::Ansi, Scan::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
@@ -213,14 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
             Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide, numbered(L"a", 15), {}},
             // Far more than the array holds, several times over: it grows again and again.
             Change{"wideFarMoreAndSomeGone", Scan::Wide, Scan::Wide, numbered(L"a", 300), {L"c2.txt"}},
-            Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}}),
+            Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}},
+            Change{"handleFarMoreAndSomeGone", Scan::Handle, Scan::Handle, numbered(L"a", 300), {L"c2.txt"}},
+            Change{"handleCountAnsiFillFewerEntries", Scan::Handle, Scan::Ansi, {}, {L"c1.txt"}}),
         ::testing::Values(Dll::Checked, Dll::Product)),
     byLabel);
 
-// The array cannot grow when the fill meets more entries than the count found:
-// the list is not OK, and holds what it recorded, readable, and nothing leaks.
-// Alone, that one growth fails and the entry it was for is left out; with every
-// later allocation failing too, the list ends with the entries of the count.
+// The array's growth fails: the list is not OK, and holds what it recorded,
+// readable, and nothing leaks. Alone, that one growth fails and the entry it
+// was for is left out; with every later allocation failing too, the list ends
+// with the entries that fitted.
 struct Growth {
   const char* label;
   bool fromThenOn;  // every later allocation fails too
@@ -232,125 +255,150 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
   const auto& [scan, growthFails] = GetParam();
   const bool fromThenOn = growthFails.fromThenOn;
   ScratchFolder folder;
-  for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
+  for (const std::wstring& n : numbered(L"a", 70)) folder.file(n);
+  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), scan), scan);
+  // The allocation that grows the array past its first 64 slots, from a run without faults.
+  int growth = 0;
+  {
+    CheckedRun dry;
+    dry.scanWith(scan);
+    ASSERT_TRUE(dry.start());
+    const int before = dry.control().allocations;
+    dry.list(folder.path());
+    for (int k = before; k < dry.control().allocations && !growth; ++k)
+      if (dry.control().log[k].bytes == (128 + 10 + 1) * sizeof(void*)) growth = k + 1 - before;
+    EXPECT_TRUE(dry.finish());
+  }
+  ASSERT_GT(growth, 0);
   CheckedRun run;
   FaultControl& c = run.control();
   run.scanWith(scan);
   ASSERT_TRUE(run.start());
-  int growth = 0;
-  run.beforeFindFirst([&](int32_t call, bool) {
-    if (call != 2) return;
-    for (const std::wstring& n : numbered(L"a", 40)) folder.file(n);
-    growth = c.allocations + 5;  // after the fill's pattern, the four records the array holds
-    c.failAt = growth;
-    c.failFromThenOn = fromThenOn;
-  });
+  c.failAt = c.allocations + growth;
+  c.failFromThenOn = fromThenOn;
   HostObject l = run.list(folder.path());
   c.failAt = 0;
-  ASSERT_GT(growth, 0);
-  const faults::AllocationRecord& r = c.log[growth - 1];
-  EXPECT_TRUE(r.failed && r.openSearches == 1 && r.bytes > (4 + 10) * sizeof(void*)) << "not the array's growth";
-
-  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), scan), scan);
-  ASSERT_EQ(expected.size(), 44u);
   if (fromThenOn)
-    expected.resize(4);
+    expected.resize(64);
   else
-    expected.erase(expected.begin() + 4);
+    expected.erase(expected.begin() + 64);
   EXPECT_FALSE(run.ok(l));
   EXPECT_EQ(run.names(l), expected);
   EXPECT_EQ(run.itemPath(l, 3), folder.join(expected[3]));
+  EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
   run.call(l, "SortByModificationDate");
   EXPECT_EQ(run.count(l), static_cast<int32_t>(expected.size()));
   EXPECT_TRUE(run.finish());
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
-                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi),
+                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle),
                                             ::testing::Values(Growth{"alone", false},
                                                               Growth{"andEveryLaterAllocation", true})),
                          byLabel);
 
-// More entries than a 32-bit process can hold records for (2^32 bytes over
-// records of 64) cannot make a complete list: such a count is refused before
-// anything is allocated for it. At the limit the array is asked for at its size
-// (and made to fail here, which the limit itself does not need).
-TEST(EntryLimit, OnePastItIsRefusedAndAtItTheArrayIsAskedForWhole) {
-  constexpr int32_t kMostEntries = 1 << 26;
-  ScratchFolder folder;  // only "." and "..": every entry counted is made up
-  for (const int32_t delivered : {kMostEntries + 2, kMostEntries}) {
-    SCOPED_TRACE(std::to_string(delivered) + " entries");
-    CheckedRun run;
-    FaultControl& c = run.control();
-    ASSERT_TRUE(run.start());
-    c.syntheticEntries = delivered;
-    c.failAt = c.allocations + 2;  // the count's pattern, then the array
-    HostObject l = run.list(folder.path());
-    c.failAt = 0;
-    EXPECT_FALSE(run.ok(l));
-    EXPECT_EQ(run.count(l), 0);
-    EXPECT_FALSE(run.hasEntryArray(l));
-    EXPECT_EQ(c.wideFindFirstCalls, 1) << "no fill pass";
-    if (delivered > kMostEntries) {
-      EXPECT_EQ(c.failedAllocations, 0) << "nothing asked for after the count";
-    } else {
-      EXPECT_EQ(c.failedAllocations, 1);
-      EXPECT_EQ(c.log[1].bytes, (uint64_t{kMostEntries} + 10) * sizeof(void*));
-    }
-    EXPECT_TRUE(run.finish());
-  }
-}
+// A big folder (made up by the checking layer) is read once: the array starts
+// small and doubles, the records come in few large blocks, and the array ends
+// trimmed to the entries with its 10 null slots.
+class OneReading : public ::testing::TestWithParam<Scan> {};
 
-// The count pass succeeds and the fill pass cannot enumerate: the list keeps
-// its array but no entry, and is not OK.
-struct FillFails {
-  const char* label;
-  Scan scan;
-  bool folderGone;  // else the host gives no path for the folder any more
-};
-
-void PrintTo(const FillFails& f, std::ostream* os) { *os << f.label; }
-
-class FillPassFails : public ::testing::TestWithParam<FillFails> {};
-
-TEST_P(FillPassFails, TheListHasItsArrayButNoEntryAndIsNotOk) {
-  const FillFails& p = GetParam();
-  ScratchFolder scratch;
-  const std::wstring folder = scratch.folder(L"going");
-  for (const wchar_t* n : {L"going\\a", L"going\\b"}) scratch.file(n);
+TEST_P(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
+  constexpr int32_t kEntries = 100000;
+  ScratchFolder folder;  // only "." and "..": every entry is made up
   CheckedRun run;
-  run.scanWith(p.scan);
+  FaultControl& c = run.control();
+  run.scanWith(GetParam());
   ASSERT_TRUE(run.start());
-  // The fill pass asks for the path before its find-first: a path lost at the
-  // count's find-first is lost to the fill, a folder removed at the fill's own.
-  run.beforeFindFirst([&](int32_t call, bool) {
-    if (call != (p.folderGone ? 2 : 1)) return;
-    if (p.folderGone) {
-      for (const wchar_t* n : {L"going\\a", L"going\\b"}) DeleteFileW(scratch.join(n).c_str());
-      RemoveDirectoryW(folder.c_str());
-    } else {
-      run.host().config().pathEncoding = emu::PathEncoding::System;
-      run.host().config().systemEncoding = 0x7777;  // no such encoding: no path can be made
-    }
-  });
-  HostObject item = run.folderItem(folder);
-  HostObject l = run.construct({Value::Item(item)});
-  EXPECT_FALSE(run.ok(l));
-  EXPECT_EQ(run.count(l), 0);
-  EXPECT_EQ(run.capacity(l), 2);
-  EXPECT_TRUE(run.hasEntryArray(l));
-  EXPECT_EQ(run.folderOf(l), item);
-  for (int32_t i : {0, 1, 2}) EXPECT_EQ(run.name(l, i), std::nullopt);
-  run.call(l, "SortByModificationDate");
+  c.syntheticEntries = kEntries;
+  const int before = c.allocations;
+  HostObject l = run.list(folder.path());
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), kEntries);
+  EXPECT_EQ(run.capacity(l), kEntries);
+  EXPECT_EQ(run.filledSlotsFrom(l, kEntries), 0);
+  EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 1) << "one reading";
+  std::vector<uint32_t> arrays;
+  int blocks = 0;
+  for (int k = before; k < c.allocations; ++k) {
+    const faults::AllocationRecord& r = c.log[k];
+    if (r.bytes == 64 * 1024)
+      ++blocks;
+    else if (r.openSearches > 0)
+      arrays.push_back(r.bytes);
+  }
+  if (GetParam() == Scan::Handle) --blocks;  // the batch, freed before the construction returns
+  ASSERT_FALSE(arrays.empty());
+  for (size_t k = 0; k < arrays.size(); ++k)
+    EXPECT_EQ(arrays[k], ((64u << k) + 11) * sizeof(void*)) << "growth " << k;
+  EXPECT_LT(blocks, kEntries / 500) << "records packed";
+  EXPECT_EQ(c.liveBlocks, blocks + 1) << "the blocks and the trimmed array";
+  run.call(l, "Close");
+  EXPECT_EQ(c.liveBlocks, 0);
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, FillPassFails,
-                         ::testing::Values(FillFails{"folderGoneWide", Scan::Wide, true},
-                                           FillFails{"folderGoneAnsi", Scan::Ansi, true},
-                                           FillFails{"noPathWide", Scan::Wide, false},
-                                           FillFails{"noPathAnsi", Scan::Ansi, false}),
-                         byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, OneReading, ::testing::Values(Scan::Wide, Scan::Handle), byLabel);
+
+// The handle reading stands in for the find functions only where it can
+// start, and fails the list where a batch after it began fails.
+struct HandleFailure {
+  const char* label;
+  bool hidden;
+  uint32_t openError;
+  int32_t batchErrorAt, batchEntries;
+  uint32_t batchError;
+  bool ok;
+  int32_t count;
+  bool findFunctionsRun;
+};
+
+void PrintTo(const HandleFailure& f, std::ostream* os) { *os << f.label; }
+
+class HandleFailures : public ::testing::TestWithParam<HandleFailure> {};
+
+TEST_P(HandleFailures, TheFindFunctionsStandInOnlyBeforeTheReadingBegins) {
+  const HandleFailure& p = GetParam();
+  ScratchFolder folder;
+  folder.file(L"a.txt", 1);
+  folder.folder(L"sub");
+  const std::vector<FsEntry> truth = listFolder(folder.path());
+  CheckedRun run;
+  FaultControl& c = run.control();
+  c.noHandleReading = p.hidden;
+  c.openError = p.openError;
+  c.batchErrorAt = p.batchErrorAt;
+  c.batchError = p.batchError;
+  c.batchEntries = p.batchEntries;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  EXPECT_EQ(run.ok(l), p.ok);
+  ASSERT_EQ(run.count(l), p.count);
+  for (int32_t i = 0; i < p.count; ++i) EXPECT_EQ(run.name(l, i), truth[static_cast<size_t>(i)].wide) << i;
+  EXPECT_EQ(c.folderOpens, p.hidden ? 0 : 1);
+  EXPECT_EQ(c.wideFindFirstCalls, p.findFunctionsRun ? 1 : 0);
+  EXPECT_EQ(c.ansiFindFirstCalls, 0);
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, HandleFailures,
+    ::testing::Values(
+        HandleFailure{"hidden", true, 0, 0, 0, 0, true, 2, true},
+        HandleFailure{"openDenied", false, ERROR_ACCESS_DENIED, 0, 0, 0, true, 2, true},
+        HandleFailure{"openOutOfMemory", false, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0, false, 0, false},
+        HandleFailure{"classInvalidParameter", false, 0, 1, 0, ERROR_INVALID_PARAMETER, true, 2, true},
+        HandleFailure{"classNotSupported", false, 0, 1, 0, ERROR_NOT_SUPPORTED, true, 2, true},
+        HandleFailure{"classInvalidFunction", false, 0, 1, 0, ERROR_INVALID_FUNCTION, true, 2, true},
+        HandleFailure{"firstFileNotFound", false, 0, 1, 0, ERROR_FILE_NOT_FOUND, true, 2, true},
+        HandleFailure{"firstNoMoreFilesIsAnEmptyFolder", false, 0, 1, 0, ERROR_NO_MORE_FILES, true, 0, false},
+        HandleFailure{"firstOutOfMemory", false, 0, 1, 0, ERROR_OUTOFMEMORY, false, 0, false},
+        HandleFailure{"oneEntryABatch", false, 0, 0, 1, 0, true, 2, false},
+        // Batches ".", "..", "a.txt", then the failure.
+        HandleFailure{"laterBatchNetnameDeleted", false, 0, 4, 1, ERROR_NETNAME_DELETED, false, 1, false},
+        HandleFailure{"laterBatchIoDevice", false, 0, 4, 1, ERROR_IO_DEVICE, false, 1, false},
+        HandleFailure{"laterBatchInvalidParameter", false, 0, 4, 1, ERROR_INVALID_PARAMETER, false, 1, false},
+        HandleFailure{"laterBatchNoMoreFilesIsTheEnd", false, 0, 4, 1, ERROR_NO_MORE_FILES, true, 1, false}),
+    byLabel);
 
 // Creation moved apart from the last write, which Wine keeps equal to it:
 // creation runs by name backwards, the last write in neither name order.
@@ -393,7 +441,69 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+
+// A folder path from 248 characters on is opened in its \\?\ form, which the
+// file functions need past MAX_PATH; Folder and Item keep the host's own path.
+class LongPaths : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
+  const Scan scan = GetParam();
+  const std::wstring tail = scan == Scan::Handle ? L"\\" : L"\\*.*";
+  ScratchFolder folder;
+  std::wstring deep = folder.path();
+  for (wchar_t c : {L'a', L'b', L'c'}) {
+    deep = joined(deep, std::wstring(100, c));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+  }
+  ASSERT_GT(deep.size(), 300u);
+  HANDLE f = CreateFileW((L"\\\\?\\" + deep + L"\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+
+  CheckedRun run;
+  FaultControl& c = run.control();
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  std::vector<std::wstring> opened;
+  run.beforeFindFirst([&](int32_t, bool) { opened.push_back(c.lastOpened); });
+  HostObject l = run.list(deep);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.front(), L"\\\\?\\" + deep + tail);
+  if (scan != Scan::Ansi) {  // Wine's ANSI functions stop at MAX_PATH whatever the form
+    EXPECT_TRUE(run.ok(l));
+    EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"f.txt"});
+    EXPECT_EQ(run.folderPath(l), deep);
+    EXPECT_EQ(run.itemPath(l, 0), deep + L"\\f.txt");
+  }
+
+  // Which paths take the long form, seen through readings that fail at once.
+  c.openError = c.wideFindError = c.ansiFindError = ERROR_BAD_NETPATH;
+  const std::wstring name(250, L'u');
+  const std::pair<std::wstring, std::wstring> forms[] = {
+      {folder.path(), folder.path()},
+      {L"\\\\server\\share\\" + name, L"\\\\?\\UNC\\server\\share\\" + name},
+      {L"\\\\?\\C:\\" + name, L"\\\\?\\C:\\" + name},
+      {L"\\\\.\\C:\\" + name, L"\\\\.\\C:\\" + name},
+      {L"C:\\" + name.substr(0, 244), L"C:\\" + name.substr(0, 244)},  // 247 characters
+      {L"C:\\" + name.substr(0, 245), L"\\\\?\\C:\\" + name.substr(0, 245)},
+  };
+  for (const auto& [path, form] : forms) {
+    opened.clear();
+    run.list(path);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), form + tail) << testsupport::narrow(path);
+  }
+  EXPECT_TRUE(run.finish());
+  // Taken down here: the scratch folder's own removal may not reach past MAX_PATH.
+  DeleteFileW((L"\\\\?\\" + deep + L"\\f.txt").c_str());
+  for (int k = 0; k < 3; ++k) {
+    RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
+    deep = deep.substr(0, deep.rfind(L'\\'));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
 }  // namespace
 }  // namespace reliability

@@ -51,7 +51,7 @@ std::vector<FsEntry> listWith(HANDLE(WINAPI* first)(const Char*, Data*), BOOL(WI
 
 std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextLimit) {
   const std::wstring pattern = joined(folder, L"*.*");
-  if (scan == Scan::Wide) return listWith(FindFirstFileW, FindNextFileW, pattern.c_str(), nextLimit);
+  if (scan != Scan::Ansi) return listWith(FindFirstFileW, FindNextFileW, pattern.c_str(), nextLimit);
   std::string narrow(pattern.size() * 2 + 1, '\0');
   WideCharToMultiByte(CP_ACP, 0, pattern.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
                       nullptr);
@@ -59,7 +59,7 @@ std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextL
 }
 
 std::wstring nameOf(const FsEntry& e, Scan scan) {
-  return scan == Scan::Wide ? e.wide : emu::decode(e.ansi, emu::kWindowsLatin1).value_or(L"?");
+  return scan != Scan::Ansi ? e.wide : emu::decode(e.ansi, emu::kWindowsLatin1).value_or(L"?");
 }
 
 }  // namespace testsupport

@@ -9,10 +9,12 @@
 
 namespace testsupport {
 
-enum class Scan { Wide, Ansi };
-inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : "ANSI"; }
+// How a list reads its folder: a folder handle in batches, or the find
+// functions of either kind. The batches give the wide find functions' answers.
+enum class Scan { Wide, Ansi, Handle };
+inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : s == Scan::Ansi ? "ANSI" : "handle"; }
 inline void PrintTo(Scan s, std::ostream* os) { *os << scanName(s); }
-inline std::string labelOf(Scan s) { return s == Scan::Wide ? "wide" : "ansi"; }
+inline std::string labelOf(Scan s) { return s == Scan::Wide ? "wide" : s == Scan::Ansi ? "ansi" : "handle"; }
 
 // One folder entry as the find functions of one kind deliver it.
 struct FsEntry {
@@ -25,7 +27,8 @@ struct FsEntry {
 };
 
 // The folder as a scan of that kind sees it, "." and ".." left out; with
-// nextLimit >= 0 the enumeration ends after that many find-next calls.
+// nextLimit >= 0 the enumeration ends after that many find-next calls. The
+// handle reading's truth is the wide find functions' listing.
 std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan = Scan::Wide, int nextLimit = -1);
 
 // The entry's name as the host reads it from a list that scan made: the wide

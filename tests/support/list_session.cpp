@@ -107,14 +107,31 @@ bool ListSession::hasEntryArray(HostObject l) {
   return p != nullptr;
 }
 
-void ListSession::atFillPass(HostObject folder, std::function<void()> action) {
+int32_t ListSession::filledSlotsFrom(HostObject l, int32_t first) {
+  void** slots;
+  std::memcpy(&slots, host().instanceData(l) + 12, 4);
+  if (!slots) return 0;
+  int32_t filled = 0;
+  for (int32_t i = first; i < capacity(l) + 10; ++i) filled += slots[i] != nullptr;
+  return filled;
+}
+
+std::vector<uintptr_t> ListSession::recordAddresses(HostObject l) {
+  void** slots;
+  std::memcpy(&slots, host().instanceData(l) + 12, 4);
+  std::vector<uintptr_t> out;
+  for (int32_t i = 0; slots && i < count(l); ++i) out.push_back(reinterpret_cast<uintptr_t>(slots[i]));
+  return out;
+}
+
+void ListSession::atReading(HostObject folder, std::function<void()> action) {
   int before = host().callCount("REALpathFromFolderItem");
   host().release(host().construct("FileListZEK", {Value::Item(folder)}));
   int asked = host().callCount("REALpathFromFolderItem") - before;
-  ASSERT_TRUE(asked > 0 && asked % 2 == 0) << asked << " path requests for one construction";
+  ASSERT_EQ(asked, 1) << "path requests for one construction";
   auto seen = std::make_shared<int>(0);
   host().config().onHostCall = [seen, asked, action](const std::string& function) {
-    if (function == "REALpathFromFolderItem" && ++*seen == asked / 2 + 1) action();
+    if (function == "REALpathFromFolderItem" && ++*seen == asked) action();
   };
 }
 

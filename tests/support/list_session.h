@@ -69,11 +69,15 @@ class ListSession {
   // What the list's instance data holds: the capacity and whether the entry array exists.
   int32_t capacity(HostObject l);
   bool hasEntryArray(HostObject l);
+  // How many of the array's slots from `first` up to capacity + 10 are not null.
+  int32_t filledSlotsFrom(HostObject l, int32_t first);
+  // The addresses slots 0 to Count - 1 hold.
+  std::vector<uintptr_t> recordAddresses(HostObject l);
 
-  // Runs `action` once, at the start of the fill pass of the next construction
-  // of a list for `folder`: a construction beforehand tells how many times each
-  // pass asks for the folder's path (both passes ask equally often).
-  void atFillPass(HostObject folder, std::function<void()> action);
+  // Runs `action` once, when the next construction of a list for `folder` asks
+  // for the folder's path, right before it reads the folder (a construction
+  // beforehand tells how many times it asks).
+  void atReading(HostObject folder, std::function<void()> action);
 
   // Drops the host-call hook and releases every held handle; the host stays for an audit.
   void releaseHeld();
