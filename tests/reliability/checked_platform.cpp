@@ -371,10 +371,38 @@ size_t entryBytes(const FILE_FULL_DIR_INFO& e) {
   return (offsetof(FILE_FULL_DIR_INFO, FileName) + e.FileNameLength + 7) & ~size_t{7};
 }
 
+// A made-up entry, with room for a name a test chose.
+struct MadeUp {
+  FILE_FULL_DIR_INFO info;
+  wchar_t room[MAX_PATH];
+};
+
+LONGLONG ticksOf(const FILETIME& t) {
+  return static_cast<LONGLONG>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+}
+
+// What the test's describeSynthetic makes of made-up entry k, as the find
+// functions would have delivered it.
+void describe(FILE_FULL_DIR_INFO& e, int32_t k) {
+  WIN32_FIND_DATAW d{};
+  d.dwFileAttributes = e.FileAttributes;
+  d.ftCreationTime = {static_cast<DWORD>(e.CreationTime.QuadPart), static_cast<DWORD>(e.CreationTime.QuadPart >> 32)};
+  d.ftLastWriteTime = {static_cast<DWORD>(e.LastWriteTime.QuadPart), static_cast<DWORD>(e.LastWriteTime.QuadPart >> 32)};
+  d.cFileName[0] = L's';
+  g_control.describeSynthetic(g_control.syntheticContext, k, true, &d);
+  e.FileAttributes = d.dwFileAttributes;
+  e.CreationTime.QuadPart = ticksOf(d.ftCreationTime);
+  e.LastWriteTime.QuadPart = ticksOf(d.ftLastWriteTime);
+  const size_t units = wcsnlen(d.cFileName, MAX_PATH);
+  e.FileNameLength = static_cast<ULONG>(units * sizeof(wchar_t));
+  std::memcpy(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName), d.cFileName, e.FileNameLength);
+}
+
 // The next entry of the stream: the real entry in the stash (read anew when
 // used up), or a made-up one after the first; null once the stream has ended,
 // its error in endError. The entry is taken only by take().
-const FILE_FULL_DIR_INFO* peek(Listing& l, FILE_FULL_DIR_INFO& madeUp) {
+const FILE_FULL_DIR_INFO* peek(Listing& l, MadeUp& made) {
+  FILE_FULL_DIR_INFO& madeUp = made.info;
   if (l.endError) return nullptr;
   if (g_control.findNextLimit >= 0 && l.delivered >= 1 + g_control.findNextLimit) {
     l.endError = g_control.findNextError;
@@ -386,6 +414,7 @@ const FILE_FULL_DIR_INFO* peek(Listing& l, FILE_FULL_DIR_INFO& madeUp) {
     madeUp.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     madeUp.FileNameLength = sizeof(wchar_t);
     madeUp.FileName[0] = L's';
+    if (g_control.describeSynthetic) describe(madeUp, l.synthetic);
     return &madeUp;
   }
   if (l.stashNext == kNone) {
@@ -435,9 +464,10 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
   DWORD used = 0;
   FILE_FULL_DIR_INFO* previous = nullptr;
   int32_t taken = 0;
-  FILE_FULL_DIR_INFO madeUp{};
+  MadeUp made{};
+  const FILE_FULL_DIR_INFO& madeUp = made.info;
   while (g_control.batchEntries <= 0 || taken < g_control.batchEntries) {
-    const FILE_FULL_DIR_INFO* e = peek(*l, madeUp);
+    const FILE_FULL_DIR_INFO* e = peek(*l, made);
     if (!e) break;
     const size_t size = entryBytes(*e);
     if (used + offsetof(FILE_FULL_DIR_INFO, FileName) + e->FileNameLength > bytes) break;
