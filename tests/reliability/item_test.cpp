@@ -51,7 +51,7 @@ TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ItemInFolder, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, ItemInFolder, ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi), byLabel);
 
 // A made-up name beside what the folder's path joined with it would name
 // instead (relative to the listed folder; null: a device, a stream or a
@@ -175,7 +175,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ItemOfName, ::testing::Values(Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, ItemOfName, ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi), byLabel);
 
 }  // namespace
 }  // namespace reliability
