@@ -12,6 +12,7 @@
 
 #include "baselines.h"
 #include "clock.h"
+#include "emulator/support.h"
 #include "folders.h"
 #include "memory_probe.h"
 #include "plugin_runs.h"
@@ -32,11 +33,10 @@ struct Options {
   bool sortsOnly = false;  // only the sort of made-up entries
 };
 
-// A Unix path as Wine's Z: drive sees it, a Windows path unchanged; no trailing
-// backslash but a drive root's, since the bench joins names to it.
+// The Windows form of a path, with no trailing backslash but a drive root's,
+// since the bench joins names to it.
 std::wstring TrimmedWindowsPath(std::wstring path) {
-  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-  std::replace(path.begin(), path.end(), L'/', L'\\');
+  path = emu::windowsPath(std::move(path));
   while (path.size() > 3 && path.back() == L'\\') path.pop_back();
   return path;
 }

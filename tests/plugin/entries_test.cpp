@@ -67,7 +67,7 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   ASSERT_EQ(count(l), 10);
   for (int32_t i = 0; i < count(l); ++i) {
     const FsEntry& e = fs[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(e.wide));
+    SCOPED_TRACE(emu::toUtf8(e.wide));
     expectAnswers(l, i, entryIn(folder.path(), e, Scan::Wide));
     Value n = at(l, "Name", i), d = at(l, "DisplayName", i);
     EXPECT_NE(d.p, n.p);  // a new string each time
@@ -80,13 +80,13 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   auto find = [&](const std::wstring& n) {
     for (size_t i = 0; i < fs.size(); ++i)
       if (fs[i].wide == n) return static_cast<int32_t>(i);
-    ADD_FAILURE() << "no entry " << testsupport::narrow(n);
+    ADD_FAILURE() << "no entry " << emu::toUtf8(n);
     return -1;
   };
   for (const wchar_t* hidden : {L".git", L".profile", L"hidden.txt"}) {
     int32_t i = find(hidden);
-    EXPECT_EQ(at(l, "Visible", i).i, 0) << testsupport::narrow(hidden);
-    EXPECT_TRUE(at(l, "WinFileAttributes", i).i & FILE_ATTRIBUTE_HIDDEN) << testsupport::narrow(hidden);
+    EXPECT_EQ(at(l, "Visible", i).i, 0) << emu::toUtf8(hidden);
+    EXPECT_TRUE(at(l, "WinFileAttributes", i).i & FILE_ATTRIBUTE_HIDDEN) << emu::toUtf8(hidden);
   }
   for (const wchar_t* dir : {L".git", L"sub"}) {
     int32_t i = find(dir);

@@ -46,7 +46,7 @@ TEST_P(PluginSortOrder, EntriesEndInTheOrderOfTheQuicksortSteps) {
 
   std::wstring order;
   for (const std::wstring& n : names(l)) order += n;
-  EXPECT_EQ(testsupport::narrow(order), testsupport::narrow(t.expected));
+  EXPECT_EQ(emu::toUtf8(order), emu::toUtf8(t.expected));
   EXPECT_EQ(static_cast<size_t>(count(l)), t.days.size());
 }
 
@@ -111,7 +111,7 @@ TEST_F(PluginSort, DatesBefore1904AreNegativeAndSortFirst) {
   HostObject l = list(folder->path());
   ASSERT_EQ(count(l), 5);
   for (size_t k = 0; k < 5; ++k) {
-    SCOPED_TRACE(testsupport::narrow(dates[k].name));
+    SCOPED_TRACE(emu::toUtf8(dates[k].name));
     ASSERT_EQ(fs[k].wide, dates[k].name);
     double expected = dates[k].seconds;
     if (fs[k].written != dates[k].fileTime) {  // a file system that clamps old times

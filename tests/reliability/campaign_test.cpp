@@ -258,7 +258,7 @@ Observed notScanned(const Observed& dry, bool noItem) {
   return e;
 }
 
-std::string describe(const std::optional<std::wstring>& s) { return s ? testsupport::narrow(*s) : "nil"; }
+std::string describe(const std::optional<std::wstring>& s) { return s ? emu::toUtf8(*s) : "nil"; }
 
 void expectList(const Observed& got, const Observed& want, bool compareTags, bool compareCapacity = true) {
   EXPECT_EQ(got.ok, want.ok);

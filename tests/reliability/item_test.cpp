@@ -36,7 +36,7 @@ TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
   ASSERT_EQ(run.count(l), 4);
   for (int32_t i = 0; i < 4; ++i) {
     const FsEntry& e = truth[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(nameOf(e, scan)));
+    SCOPED_TRACE(emu::toUtf8(nameOf(e, scan)));
     run.expectAnswers(l, i, entryIn(cafe, e, scan));
     if (!e.directory()) continue;
     HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
@@ -127,7 +127,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   for (const Trap& t : kTraps)
     if (t.sibling) {
       EXPECT_NE(GetFileAttributesW(joined(folder, t.sibling).c_str()), INVALID_FILE_ATTRIBUTES)
-          << "the fixture lacks " << testsupport::narrow(t.sibling);
+          << "the fixture lacks " << emu::toUtf8(t.sibling);
     }
   MadeUpNames made;
   for (const Trap& t : kTraps) made.names.push_back(t.name);
@@ -148,7 +148,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   ASSERT_EQ(run.count(l), madeUp + 2);
   for (int32_t i = 0; i < madeUp; ++i) {
     const std::wstring& n = made.names[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(n));
+    SCOPED_TRACE(emu::toUtf8(n));
     EXPECT_EQ(run.name(l, i), n);
     EXPECT_EQ(run.at(l, "Directory", i).i, 1);
     EXPECT_EQ(run.at(l, "WinFileAttributes", i).i, FILE_ATTRIBUTE_DIRECTORY);

@@ -146,7 +146,7 @@ class Sequence {
       replace(m, o);
     } else if (op < 20) {
       const auto& [item, path] = items_[static_cast<size_t>(pick(3))];
-      o << "folder constructor again for " << testsupport::narrow(path);
+      o << "folder constructor again for " << emu::toUtf8(path);
       run_.constructAgain(m.object, item);
       scan(m, path);
     } else if (op < 26) {
@@ -163,7 +163,7 @@ class Sequence {
       if (n > 0) referenceSort(m.entries, 0, n - 1, byCreation);
     } else if (op < 37) {
       const int32_t values[] = {-1, 0, INT_MAX, INT_MIN, static_cast<int32_t>(m.entries.size()), pick(20)};
-      m.count = values[pick(6)];
+      m.count = pickFrom(values);
       o << "Count := " << m.count;
       run_.host().setProperty(m.object, "Count", Value::Int(m.count));
     } else if (op < 41) {
@@ -175,7 +175,7 @@ class Sequence {
         item = emptyPath();
         path = L"";
       }
-      o << "Folder := " << (path ? testsupport::narrow(*path) : "nil");
+      o << "Folder := " << (path ? emu::toUtf8(*path) : "nil");
       run_.host().setProperty(m.object, "Folder", Value::Item(item));
       m.folder = path;
     } else if (op < 43) {
@@ -195,6 +195,10 @@ class Sequence {
 
  private:
   int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+  template <typename Table>
+  auto pickFrom(const Table& table) -> decltype(table[0]) {
+    return table[static_cast<size_t>(pick(static_cast<int>(std::size(table))))];
+  }
 
   HostObject emptyPath() {
     if (!empty_) empty_ = run_.folderItem(L"");
@@ -216,7 +220,7 @@ class Sequence {
         m.object = run_.construct({Value::Item(nullptr)});
       } else {
         const auto& [item, path] = items_[static_cast<size_t>(k)];
-        o << "new FileListZEK(" << testsupport::narrow(path) << ")";
+        o << "new FileListZEK(" << emu::toUtf8(path) << ")";
         m.object = run_.construct({Value::Item(item)});
         scan(m, path);
       }
@@ -224,7 +228,7 @@ class Sequence {
       ModelList* other = &lists_[static_cast<size_t>(pick(kLists))];
       if (other == &m || !other->object) other = nullptr;
       const int32_t indexes[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, INT_MAX, INT_MIN};
-      const int32_t i = indexes[pick(12)];
+      const int32_t i = pickFrom(indexes);
       o << "new FileListZEK(" << (other ? "a list" : "nil") << ", " << i << ")";
       m.object = run_.construct({Value::Obj(other ? other->object : nullptr), Value::Int(i)});
       if (other && i >= 0 && i < other->count) {
@@ -303,8 +307,8 @@ class Sequence {
   void access(const ModelList& m, std::ostringstream& o) {
     const int32_t last = m.count > INT_MIN ? m.count - 1 : INT_MAX;  // Count may be INT_MIN
     const int32_t indexes[] = {-1, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, m.count, last, INT_MAX, INT_MIN};
-    const int32_t i = indexes[pick(17)];
-    const PerIndexMethod& method = kPerIndexMethods[pick(19)];
+    const int32_t i = pickFrom(indexes);
+    const PerIndexMethod& method = pickFrom(kPerIndexMethods);
     o << method.name << "(" << i << ")";
     EXPECT_TRUE(testsupport::answersAsExpected(run_.host(), method, run_.at(m.object, method.name, i), expected(m, i)));
   }

@@ -492,7 +492,7 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
     opened.clear();
     run.list(path);
     ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(opened.front(), form + tail) << testsupport::narrow(path);
+    EXPECT_EQ(opened.front(), form + tail) << emu::toUtf8(path);
   }
   EXPECT_TRUE(run.finish());
   // Taken down here: the scratch folder's own removal may not reach past MAX_PATH.
