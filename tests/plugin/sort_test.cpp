@@ -1,5 +1,6 @@
 // The date sorts, their order among equal dates, and dates on both sides of 1904.
 #include <cstdio>
+#include <iterator>
 #include <tuple>
 
 #include "plugin_test.h"
@@ -58,9 +59,9 @@ using PluginSort = PluginTest;
 TEST_F(PluginSort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
   ScratchFolder folder;
   const wchar_t* const byName[] = {L"a", L"b", L"c", L"d", L"e"};
-  for (size_t k = 0; k < 5; ++k) {
+  for (size_t k = 0; k < std::size(byName); ++k) {
     folder.file(byName[k], k + 1);
-    folder.setTimes(byName[k], kYear2000 + (5 - k) * kFileTimeDay);  // newest first by name
+    folder.setTimes(byName[k], kYear2000 + (std::size(byName) - k) * kFileTimeDay);  // newest first by name
   }
   folder.folder(L"f");  // a directory among them, dated last
   folder.setTimes(L"f", kYear2000 + 9 * kFileTimeDay);
@@ -110,7 +111,7 @@ TEST_F(PluginSort, DatesBefore1904AreNegativeAndSortFirst) {
   ASSERT_TRUE(load());
   HostObject l = list(folder->path());
   ASSERT_EQ(count(l), 5);
-  for (size_t k = 0; k < 5; ++k) {
+  for (size_t k = 0; k < std::size(dates); ++k) {
     SCOPED_TRACE(emu::toUtf8(dates[k].name));
     ASSERT_EQ(fs[k].wide, dates[k].name);
     double expected = dates[k].seconds;

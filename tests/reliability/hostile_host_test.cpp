@@ -145,24 +145,16 @@ class Workload {
   std::vector<FsEntry> truth_;
 };
 
-class HostileHost : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new ScratchFolder;
-    folder_->file(L"a.txt", 3);
-    folder_->file(L"b.txt");
-    folder_->setAttributes(L"b.txt", FILE_ATTRIBUTE_HIDDEN);
-    folder_->folder(L"sub");
-    folder_->file(L"sub\\x.txt", 7);
+class HostileHost : public testsupport::WithSuiteFolder<HostileHost> {
+ public:
+  static void fill(ScratchFolder& f) {
+    f.file(L"a.txt", 3);
+    f.file(L"b.txt");
+    f.setAttributes(L"b.txt", FILE_ATTRIBUTE_HIDDEN);
+    f.folder(L"sub");
+    f.file(L"sub\\x.txt", 7);
   }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static ScratchFolder* folder_;
 };
-
-ScratchFolder* HostileHost::folder_ = nullptr;
 
 struct Missing {
   const char* label;
@@ -362,25 +354,18 @@ void PrintTo(const Written& w, std::ostream* os) { *os << w.label; }
 
 constexpr int32_t kEntries = 40;
 
-class HostWritesCount : public HostileHost, public ::testing::WithParamInterface<std::tuple<Written, Dll>> {
- protected:
-  static void SetUpTestSuite() {
-    dated_ = new ScratchFolder;
-    // Names ascending, dates descending: a sort reverses what it covers.
+class HostWritesCount
+    : public testsupport::WithSuiteFolder<HostWritesCount, ::testing::TestWithParam<std::tuple<Written, Dll>>> {
+ public:
+  // Names ascending, dates descending: a sort reverses what it covers.
+  static void fill(ScratchFolder& f) {
     for (int k = 0; k < kEntries; ++k) {
       std::wstring n = L"f" + std::to_wstring(100 + k);
-      dated_->file(n, static_cast<size_t>(k));
-      dated_->setTimes(n, testsupport::kYear2000 + static_cast<uint64_t>(kEntries - k) * testsupport::kFileTimeSecond);
+      f.file(n, static_cast<size_t>(k));
+      f.setTimes(n, testsupport::kYear2000 + static_cast<uint64_t>(kEntries - k) * testsupport::kFileTimeSecond);
     }
   }
-  static void TearDownTestSuite() {
-    delete dated_;
-    dated_ = nullptr;
-  }
-  static ScratchFolder* dated_;
 };
-
-ScratchFolder* HostWritesCount::dated_ = nullptr;
 
 TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRecordedEntries) {
   const auto& [param, dll] = GetParam();
@@ -388,9 +373,9 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
   const int32_t named = std::clamp(written, 0, kEntries);
   CheckedRun run(dll);
   ASSERT_TRUE(run.start());
-  Workload w(run, dated_->path(), Scan::Wide);
+  Workload w(run, folder_->path(), Scan::Wide);
   ASSERT_EQ(w.truth().size(), static_cast<size_t>(kEntries));
-  HostObject item = run.folderItem(dated_->path());
+  HostObject item = run.folderItem(folder_->path());
   const long long base = run.globalBytesInUse();
   HostObject l = run.construct({Value::Item(item)});
   const long long held = run.globalBytesInUse() - base;
@@ -410,7 +395,7 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
     HostObject made = run.construct({Value::Obj(l), Value::Int(i)});
     EXPECT_FALSE(run.ok(made));
     EXPECT_EQ(run.count(made), 0);
-    EXPECT_EQ(run.folderPath(made), i < named ? std::optional<std::wstring>(dated_->join(w.truth()[i].wide))
+    EXPECT_EQ(run.folderPath(made), i < named ? std::optional<std::wstring>(folder_->join(w.truth()[i].wide))
                                               : std::nullopt)
         << i;
   }

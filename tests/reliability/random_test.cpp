@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -88,10 +89,9 @@ void referenceSort(std::vector<ModelEntry>& a, int first, int last, bool byCreat
   if (i < last) referenceSort(a, i, last, byCreation);
 }
 
-class RandomSequences : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    root_ = new ScratchFolder;
+class RandomSequences : public testsupport::WithSuiteFolder<RandomSequences> {
+ public:
+  static void fill(ScratchFolder& root) {
     const uint64_t t2000 = testsupport::kYear2000, second = testsupport::kFileTimeSecond;
     const struct {
       const wchar_t* name;
@@ -101,28 +101,21 @@ class RandomSequences : public ::testing::Test {
                  {L"f3.txt", 3, t2000 + 1 * second},      {L"caf\u00E9.txt", 4, t2000 + 9 * second},
                  {L"\u65E5\u672C.txt", 2, t2000 + 5 * second}, {L"hidden.txt", 1, t2000 + 2 * second}};
     for (const auto& f : files) {
-      root_->file(f.name, f.bytes);
-      root_->setTimes(f.name, f.time);
+      root.file(f.name, f.bytes);
+      root.setTimes(f.name, f.time);
     }
-    root_->setAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
-    root_->folder(L"d1");
-    root_->file(L"d1\\x.txt", 6);
-    root_->file(L"d1\\y.txt");
-    root_->folder(L"d2");
-    root_->setTimes(L"d1", t2000 + 3 * second);
-    root_->setTimes(L"d2", t2000 + 5 * second);
-  }
-  static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
+    root.setAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+    root.folder(L"d1");
+    root.file(L"d1\\x.txt", 6);
+    root.file(L"d1\\y.txt");
+    root.folder(L"d2");
+    root.setTimes(L"d1", t2000 + 3 * second);
+    root.setTimes(L"d2", t2000 + 5 * second);
   }
 
+ protected:
   void runSeed(uint32_t seed, int operations);
-
-  static ScratchFolder* root_;
 };
-
-ScratchFolder* RandomSequences::root_ = nullptr;
 
 class Sequence {
  public:
@@ -145,7 +138,7 @@ class Sequence {
     } else if (!m.object || op < 14) {
       replace(m, o);
     } else if (op < 20) {
-      const auto& [item, path] = items_[static_cast<size_t>(pick(3))];
+      const auto& [item, path] = items_[static_cast<size_t>(pick(3))];  // one of the three folders
       o << "folder constructor again for " << emu::toUtf8(path);
       run_.constructAgain(m.object, item);
       scan(m, path);
@@ -382,7 +375,7 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   run.control().findNextError = env.findNextError;
   ASSERT_TRUE(run.start());
   {
-    Sequence sequence(run, env, rng, *root_);
+    Sequence sequence(run, env, rng, *folder_);
     for (int k = 0; k < operations && !HasFailure(); ++k) {
       std::string what;
       sequence.step(&what);

@@ -44,6 +44,22 @@ class ScratchFolder {
   std::wstring path_;
 };
 
+// A fixture whose tests share one scratch folder, made for the suite by
+// Derived::fill(ScratchFolder&) before its first test and removed after its last.
+template <typename Derived, typename Base = ::testing::Test>
+class WithSuiteFolder : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new ScratchFolder;
+    Derived::fill(*folder_);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static inline ScratchFolder* folder_ = nullptr;
+};
+
 // The name of a parameterised case: a parameter's `label`, a scan's name or a
 // string as it is, the parts of a tuple joined by "_".
 inline std::string labelOf(const char* text) { return text; }
