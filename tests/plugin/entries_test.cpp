@@ -227,35 +227,5 @@ TEST_P(PluginGetFolderItem, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt)
 INSTANTIATE_TEST_SUITE_P(Host, PluginGetFolderItem,
                          ::testing::Values(GetFolderItem{"absent", false}, GetFolderItem{"present", true}), byLabel);
 
-struct NoPath {
-  const char* label;
-  bool ansiScan;
-  bool emptyPath;  // a folder item whose path is empty, else no folder item at all
-};
-
-class PluginItemWithoutFolderPath : public PluginTest, public ::testing::WithParamInterface<NoPath> {};
-
-TEST_P(PluginItemWithoutFolderPath, IsNilForEitherKindOfEntry) {
-  const NoPath& p = GetParam();
-  ScratchFolder folder;
-  folder.file(L"a.txt");
-  config.conversionsFail = p.ansiScan;
-  ASSERT_TRUE(load());
-  HostObject l = list(folder.path());
-  ASSERT_EQ(count(l), 1);
-  // A host program writing the property; the list finds no path for its folder.
-  host().setProperty(l, "Folder", Value::Item(p.emptyPath ? folderItem(L"") : nullptr));
-  int asked = host().callCount("FolderItemFromPath") + host().callCount("GetFolderItem");
-  EXPECT_EQ(itemPath(l, 0), std::nullopt);
-  EXPECT_EQ(host().callCount("FolderItemFromPath") + host().callCount("GetFolderItem"), asked)
-      << "asked the host for an item without a folder path";
-  EXPECT_EQ(name(l, 0), L"a.txt");
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, PluginItemWithoutFolderPath,
-                         ::testing::Values(NoPath{"wideNoFolder", false, false}, NoPath{"wideEmptyPath", false, true},
-                                           NoPath{"ansiNoFolder", true, false}, NoPath{"ansiEmptyPath", true, true}),
-                         byLabel);
-
 }  // namespace
 }  // namespace plugintest

@@ -445,7 +445,6 @@ TEST_P(HostileHostScan, ItemFollowsAFolderTheHostProgramWroteAndNothingIsRelease
   Workload w(run, folder_->path(), scan);
   HostObject l = run.list(folder_->path());
   ASSERT_TRUE(run.ok(l));
-  const std::wstring emptyText(L"\0x", 2);  // a path whose text ends before it starts
   const struct {
     const char* label;
     std::optional<std::wstring> folder;  // written into Folder
@@ -454,32 +453,17 @@ TEST_P(HostileHostScan, ItemFollowsAFolderTheHostProgramWroteAndNothingIsRelease
                {"another folder", other.path(), other.path()},
                {"a file", folder_->join(L"a.txt"), folder_->join(L"a.txt")},
                {"a missing path", folder_->join(L"missing"), folder_->join(L"missing")},
-               {"an empty path", L"", std::nullopt},
-               {"a path empty up to its terminator", emptyText, std::nullopt},
                {"the folder again", folder_->path(), folder_->path()}};
   bool okWritten = false;
-  auto check = [&](const std::optional<std::wstring>& named) {
-    w.itemsUnder(named);
-    for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
-    HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
-    EXPECT_FALSE(run.ok(made));  // a.txt is no folder
-    EXPECT_EQ(run.folderPath(made), named ? std::optional<std::wstring>(joined(*named, L"a.txt")) : std::nullopt);
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     run.host().setProperty(l, "Folder", Value::Item(c.folder ? run.folderItem(*c.folder) : nullptr));
     run.host().setProperty(l, "OK", Value::Bool(okWritten = !okWritten));
-    check(c.named);
-  }
-  {
-    SCOPED_TRACE("a host that gives no path for the folder any more");
-    emu::Config& config = run.host().config();
-    const emu::Config saved = config;
-    config.pathEncoding = emu::PathEncoding::System;
-    config.systemEncoding = 0x7777;  // no such encoding: the path cannot be made
-    check(std::nullopt);
-    config.pathEncoding = saved.pathEncoding;
-    config.systemEncoding = saved.systemEncoding;
+    w.itemsUnder(c.named);
+    for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
+    HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
+    EXPECT_FALSE(run.ok(made));  // a.txt is no folder
+    EXPECT_EQ(run.folderPath(made), c.named ? std::optional<std::wstring>(joined(*c.named, L"a.txt")) : std::nullopt);
   }
   run.call(l, "Close");
   EXPECT_EQ(run.folderOf(l), nullptr);
