@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "clock.h"
+#include "emulator/support.h"
 
 namespace bench {
 namespace {
@@ -28,6 +29,8 @@ bool Enumerate(const std::wstring& pattern, OnEntry&& onEntry) {
   return true;
 }
 
+uint64_t FileTimeOf(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
 size_t BlockSize(size_t units) { return sizeof(RawEntry) + (units + 1) * sizeof(wchar_t); }
 
 void Fill(RawEntry* e, const WIN32_FIND_DATAW& data, size_t units) {
@@ -38,8 +41,8 @@ void Fill(RawEntry* e, const WIN32_FIND_DATAW& data, size_t units) {
     const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     e->physicalDataLength = e->logicalDataLength = static_cast<double>(static_cast<int64_t>(size));
   }
-  e->modificationDate = SecondsSince1904(data.ftLastWriteTime);
-  e->creationDate = SecondsSince1904(data.ftCreationTime);
+  e->modificationDate = emu::seconds1904(FileTimeOf(data.ftLastWriteTime));
+  e->creationDate = emu::seconds1904(FileTimeOf(data.ftCreationTime));
   e->nameIsWide = true;
   std::memcpy(e + 1, data.cFileName, units * sizeof(wchar_t));
 }
@@ -52,11 +55,6 @@ RawEntry* Record(const WIN32_FIND_DATAW& data) {
 }
 
 }  // namespace
-
-double SecondsSince1904(const FILETIME& time) {
-  const uint64_t ticks = (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-  return static_cast<double>(ticks / 10000000 - 9561628800ull);
-}
 
 int RawCount(const std::wstring& pattern) {
   int n = 0;

@@ -45,6 +45,4 @@ double PeerListing(const std::wstring& folder, bool withAttributes, size_t* coun
 // std::sort of the records' pointers by modification date.
 void StdSortByModificationDate(std::vector<RawEntry*>& entries);
 
-double SecondsSince1904(const FILETIME& time);
-
 }  // namespace bench

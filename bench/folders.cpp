@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "baselines.h"
+#include "emulator/support.h"
 
 namespace bench {
 namespace {
@@ -50,17 +52,11 @@ std::wstring CreationPath(const std::wstring& folder) {
       reinterpret_cast<void*>(kernel ? GetProcAddress(kernel, "wine_get_unix_file_name") : nullptr));
   char* name = unixName ? unixName(folder.c_str()) : nullptr;
   if (!name) return folder;
-  std::wstring path = L"\\\\?\\unix";
-  const int n = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-  if (n > 1) {
-    std::wstring unixPath(static_cast<size_t>(n - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name, -1, &unixPath[0], n);
-    for (wchar_t& c : unixPath)
-      if (c == L'/') c = L'\\';
-    path += unixPath;
-  }
+  std::wstring unixPath = emu::fromUtf8(name);
   HeapFree(GetProcessHeap(), 0, name);
-  return n > 1 && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : folder;
+  std::replace(unixPath.begin(), unixPath.end(), L'/', L'\\');
+  const std::wstring path = L"\\\\?\\unix" + unixPath;
+  return !unixPath.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : folder;
 }
 
 bool MakeEntries(const std::wstring& windowsFolder, int count, std::string* error) {

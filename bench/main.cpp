@@ -4,14 +4,18 @@
 //   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N] [--verbose] [--sorts-only]
 #include <windows.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "baselines.h"
 #include "clock.h"
+#include "emulator/support.h"
 #include "folders.h"
 #include "memory_probe.h"
 #include "plugin_runs.h"
@@ -32,41 +36,71 @@ struct Options {
   bool sortsOnly = false;  // only the sort of made-up entries
 };
 
-// A Unix path as Wine's Z: drive sees it, a Windows path unchanged; no trailing
-// backslash but a drive root's, since the bench joins names to it.
+// The Windows form of a path, with no trailing backslash but a drive root's,
+// since the bench joins names to it.
 std::wstring TrimmedWindowsPath(std::wstring path) {
-  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-  std::replace(path.begin(), path.end(), L'/', L'\\');
+  path = emu::windowsPath(std::move(path));
   while (path.size() > 3 && path.back() == L'\\') path.pop_back();
   return path;
 }
 
-bool Parse(int argc, wchar_t** argv, Options* o) {
-  for (int k = 1; k < argc; ++k) {
-    const std::wstring a = argv[k];
-    const bool more = k + 1 < argc;
-    if (a == L"--plugin" && more) o->plugin = TrimmedWindowsPath(argv[++k]);
-    else if (a == L"--work" && more) o->work = TrimmedWindowsPath(argv[++k]);
-    else if (a == L"--folder" && more) o->folder = argv[++k];
-    else if (a == L"--rounds" && more) o->rounds = std::max(1, _wtoi(argv[++k]));
-    else if (a == L"--memory-probe") o->memoryProbe = true;
-    else if (a == L"--verbose") o->verbose = true;
-    else if (a == L"--sorts-only") o->sortsOnly = true;
-    else if (a == L"--sizes" && more) {
-      o->sizes.clear();
-      for (const wchar_t* p = argv[++k]; *p;) {
-        wchar_t* end = nullptr;
-        const long n = std::wcstol(p, &end, 10);
-        if (end == p || n <= 0) return false;
-        o->sizes.push_back(static_cast<int>(n));
-        p = *end == L',' ? end + 1 : end;
-      }
-      if (o->sizes.empty()) return false;
-    } else {
-      return false;
-    }
+constexpr char kCommand[] = "flz-bench";
+constexpr char kUsage[] =
+    "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]\n";
+
+// The options, or the exit status when there are none to run with: 0 after
+// the help, 64 for a usage error.
+std::optional<Options> Parse(int argc, wchar_t** argv, int* status) {
+  Options o;
+  std::string plugin, work, folder;
+  int rounds = 0;
+  CLI::App app("Times the plugin against the raw enumeration, a std::filesystem peer and std::sort.", kCommand);
+  app.allow_windows_style_options(false);  // /tmp/x is a path, not an option
+  // ./run bench names the build's DLL and work folder first; ones given after them win.
+  app.add_option("--plugin", plugin, "The plugin DLL")->type_name("DLL")->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--work", work, "Where the bench's folders are made and kept")
+      ->type_name("FOLDER")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--sizes", o.sizes, "Entries of each folder timed (1000,10000,100000,1000000)")
+      ->type_name("N,N,...")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->trigger_on_parse()  // each --sizes replaces the one before
+      ->check(CLI::Range(1, INT_MAX).description(""));
+  app.add_option("--rounds", rounds, "Timed rounds of each size (by default more for smaller folders)")
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--verbose", o.verbose, "Every round's figures too");
+  app.add_flag("--sorts-only", o.sortsOnly, "Only the sort of made-up entries");
+  // The bench runs itself with these to measure a list's memory in a fresh process.
+  app.add_flag("--memory-probe", o.memoryProbe)->group("");
+  app.add_option("--folder", folder)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->group("");
+
+  std::vector<std::string> args{kCommand};
+  for (int k = 1; k < argc; ++k) args.push_back(emu::toUtf8(argv[k]));
+  std::vector<const char*> pointers;
+  for (const std::string& a : args) pointers.push_back(a.c_str());
+  try {
+    app.parse(static_cast<int>(pointers.size()), pointers.data());
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    *status = 0;
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s\n%s", kCommand, e.what(), kUsage);
+    *status = 64;
+    return std::nullopt;
   }
-  return !o->plugin.empty() && (o->memoryProbe ? !o->folder.empty() : !o->work.empty());
+  if (!plugin.empty()) o.plugin = TrimmedWindowsPath(emu::fromUtf8(plugin));
+  if (!work.empty()) o.work = TrimmedWindowsPath(emu::fromUtf8(work));
+  o.folder = emu::fromUtf8(folder);
+  if (app.count("--rounds")) o.rounds = std::max(1, rounds);
+  if (o.plugin.empty() || (o.memoryProbe ? o.folder.empty() : o.work.empty())) {
+    std::fprintf(stderr, "%s: --plugin and %s are needed\n%s", kCommand, o.memoryProbe ? "--folder" : "--work", kUsage);
+    *status = 64;
+    return std::nullopt;
+  }
+  return o;
 }
 
 // Enough rounds that the small folders, which take milliseconds, give steady medians.
@@ -238,11 +272,9 @@ int Run(const Options& o) {
 }  // namespace bench
 
 int wmain(int argc, wchar_t** argv) {
-  bench::Options o;
-  if (!bench::Parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]\n");
-    return 64;
-  }
-  if (o.memoryProbe) return bench::RunMemoryProbe(o.plugin, o.folder);
-  return bench::Run(o);
+  int status = 0;
+  const std::optional<bench::Options> o = bench::Parse(argc, argv, &status);
+  if (!o) return status;
+  if (o->memoryProbe) return bench::RunMemoryProbe(o->plugin, o->folder);
+  return bench::Run(*o);
 }

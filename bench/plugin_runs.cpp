@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "clock.h"
+#include "emulator/support.h"
 
 // The resolver the emulator hands to a plugin.
 extern "C" __attribute__((cdecl)) void* emuResolver(const char* name);
@@ -20,12 +23,6 @@ emu::Config BenchConfig() {
   config.keepHistory = false;
   return config;
 }
-
-const char* const kPerIndexMethods[] = {
-    "Name",          "DisplayName",       "Item",        "Visible",          "Directory",
-    "PhysicalDataLength", "LogicalDataLength", "PhysicalResourceLength", "LogicalResourceLength",
-    "CreationDate",  "ModificationDate",  "WinFileAttributes", "FinderFlags", "IsBundle",
-    "Type",          "Creator",           "FSSpec",      "FSRef",            "HFSUniStr255"};
 
 }  // namespace
 
@@ -97,11 +94,14 @@ HostCallCost PluginRuns::hostCalls(const std::wstring& folder) {
 
 double PluginRuns::readEverything(emu::HostObject list, int count, std::vector<double>* dates) {
   dates->assign(static_cast<size_t>(count), 0.0);
+  const emu::PerIndexMethod* modificationDate =
+      std::find_if(std::begin(emu::kPerIndexMethods), std::end(emu::kPerIndexMethods),
+                   [](const emu::PerIndexMethod& m) { return std::string_view(m.name) == "ModificationDate"; });
   const int64_t start = Now();
   for (int i = 0; i < count; ++i) {
     const std::vector<emu::Value> index{emu::Value::Int(i)};
-    for (const char* method : kPerIndexMethods) {
-      const std::optional<emu::Value> v = host_.call(list, method, index);
+    for (const emu::PerIndexMethod& method : emu::kPerIndexMethods) {
+      const std::optional<emu::Value> v = host_.call(list, method.name, index);
       if (!v) continue;
       switch (v->type) {
         case emu::Type::String:
@@ -112,7 +112,7 @@ double PluginRuns::readEverything(emu::HostObject list, int count, std::vector<d
           break;
         default: break;
       }
-      if (method[0] == 'M') (*dates)[static_cast<size_t>(i)] = v->d;
+      if (&method == modificationDate) (*dates)[static_cast<size_t>(i)] = v->d;
     }
   }
   return SecondsSince(start);

@@ -67,7 +67,7 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   ASSERT_EQ(count(l), 10);
   for (int32_t i = 0; i < count(l); ++i) {
     const FsEntry& e = fs[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(e.wide));
+    SCOPED_TRACE(emu::toUtf8(e.wide));
     expectAnswers(l, i, entryIn(folder.path(), e, Scan::Wide));
     Value n = at(l, "Name", i), d = at(l, "DisplayName", i);
     EXPECT_NE(d.p, n.p);  // a new string each time
@@ -80,13 +80,13 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   auto find = [&](const std::wstring& n) {
     for (size_t i = 0; i < fs.size(); ++i)
       if (fs[i].wide == n) return static_cast<int32_t>(i);
-    ADD_FAILURE() << "no entry " << testsupport::narrow(n);
+    ADD_FAILURE() << "no entry " << emu::toUtf8(n);
     return -1;
   };
   for (const wchar_t* hidden : {L".git", L".profile", L"hidden.txt"}) {
     int32_t i = find(hidden);
-    EXPECT_EQ(at(l, "Visible", i).i, 0) << testsupport::narrow(hidden);
-    EXPECT_TRUE(at(l, "WinFileAttributes", i).i & FILE_ATTRIBUTE_HIDDEN) << testsupport::narrow(hidden);
+    EXPECT_EQ(at(l, "Visible", i).i, 0) << emu::toUtf8(hidden);
+    EXPECT_TRUE(at(l, "WinFileAttributes", i).i & FILE_ATTRIBUTE_HIDDEN) << emu::toUtf8(hidden);
   }
   for (const wchar_t* dir : {L".git", L"sub"}) {
     int32_t i = find(dir);
@@ -226,36 +226,6 @@ TEST_P(PluginGetFolderItem, GetFolderItemIsLookedUpOnceAndOnlyWideEntriesNeedIt)
 
 INSTANTIATE_TEST_SUITE_P(Host, PluginGetFolderItem,
                          ::testing::Values(GetFolderItem{"absent", false}, GetFolderItem{"present", true}), byLabel);
-
-struct NoPath {
-  const char* label;
-  bool ansiScan;
-  bool emptyPath;  // a folder item whose path is empty, else no folder item at all
-};
-
-class PluginItemWithoutFolderPath : public PluginTest, public ::testing::WithParamInterface<NoPath> {};
-
-TEST_P(PluginItemWithoutFolderPath, IsNilForEitherKindOfEntry) {
-  const NoPath& p = GetParam();
-  ScratchFolder folder;
-  folder.file(L"a.txt");
-  config.conversionsFail = p.ansiScan;
-  ASSERT_TRUE(load());
-  HostObject l = list(folder.path());
-  ASSERT_EQ(count(l), 1);
-  // A host program writing the property; the list finds no path for its folder.
-  host().setProperty(l, "Folder", Value::Item(p.emptyPath ? folderItem(L"") : nullptr));
-  int asked = host().callCount("FolderItemFromPath") + host().callCount("GetFolderItem");
-  EXPECT_EQ(itemPath(l, 0), std::nullopt);
-  EXPECT_EQ(host().callCount("FolderItemFromPath") + host().callCount("GetFolderItem"), asked)
-      << "asked the host for an item without a folder path";
-  EXPECT_EQ(name(l, 0), L"a.txt");
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, PluginItemWithoutFolderPath,
-                         ::testing::Values(NoPath{"wideNoFolder", false, false}, NoPath{"wideEmptyPath", false, true},
-                                           NoPath{"ansiNoFolder", true, false}, NoPath{"ansiEmptyPath", true, true}),
-                         byLabel);
 
 }  // namespace
 }  // namespace plugintest

@@ -82,21 +82,21 @@ TEST_F(PluginLifecycle, ConstructingAgainReleasesTheFirstSnapshotAndItsFolder) {
   ASSERT_TRUE(load());
   HostObject itemA = folderItem(a.path()), itemB = folderItem(b.path());
 
-  long long base = globalMemoryInUse();
+  long long base = processHeapBytesInUse();
   HostObject l = construct({Value::Item(itemA)});
-  long long held = globalMemoryInUse() - base;
+  long long held = processHeapBytesInUse() - base;
   ASSERT_GT(held, 1200 * 64) << "the entries are not where the test looks for them";
   auto netLocks = [this] { return host().callCount("REALLockObject") - host().callCount("REALUnlockObject"); };
   const int locked = netLocks();
   for (int k = 0; k < 8; ++k) ASSERT_NO_FATAL_FAILURE(constructAgain(l, itemA));
   EXPECT_EQ(count(l), 1200);
-  EXPECT_LT(globalMemoryInUse() - base, held + held / 2) << "earlier entries were not released";
+  EXPECT_LT(processHeapBytesInUse() - base, held + held / 2) << "earlier entries were not released";
   EXPECT_EQ(netLocks(), locked) << "each run gives back the lock the one before took";
 
   ASSERT_NO_FATAL_FAILURE(constructAgain(l, itemB));
   EXPECT_EQ(folderOf(l), itemB);
   EXPECT_EQ(names(l), std::vector<std::wstring>{L"only.txt"});
-  EXPECT_LT(globalMemoryInUse() - base, held / 2);
+  EXPECT_LT(processHeapBytesInUse() - base, held / 2);
   int objects = host().audit().objects;
   drop(itemA);
   EXPECT_EQ(host().audit().objects, objects - 1) << "the list still holds the first folder";

@@ -4,7 +4,7 @@
 
 namespace plugintest {
 
-PluginTest::PluginTest() : ListSession(testsupport::windowsPath(FLZ_DLL_FileListZEK)) {}
+PluginTest::PluginTest() : ListSession(emu::windowsPath(FLZ_DLL_FileListZEK)) {}
 
 void PluginTest::TearDown() {
   if (!hasHost()) return;

@@ -20,15 +20,15 @@ namespace plugintest {
 using emu::HostObject;
 using emu::Type;
 using emu::Value;
+using emu::processHeapBytesInUse;
+using emu::seconds1904;
 using testsupport::byLabel;
 using testsupport::entryIn;
 using testsupport::Expected;
 using testsupport::FsEntry;
-using testsupport::globalMemoryInUse;
 using testsupport::joined;
 using testsupport::listFolder;
 using testsupport::Scan;
-using testsupport::seconds1904;
 
 using testsupport::LinkedDrive;
 using testsupport::scratchKeepingTimes;

@@ -59,7 +59,7 @@ TEST_F(PluginScan, AFolderThatCannotBeListedLeavesTheListNotOk) {
   ASSERT_TRUE(load());
   const std::optional<std::wstring> folders[] = {std::nullopt, folder.join(L"missing"), file};
   for (const auto& path : folders) {
-    SCOPED_TRACE(path ? testsupport::narrow(*path) : "nil folder item");
+    SCOPED_TRACE(path ? emu::toUtf8(*path) : "nil folder item");
     HostObject item = path ? folderItem(*path) : nullptr;
     HostObject l = construct({Value::Item(item)});
     EXPECT_FALSE(ok(l));

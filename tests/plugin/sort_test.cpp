@@ -1,5 +1,6 @@
 // The date sorts, their order among equal dates, and dates on both sides of 1904.
 #include <cstdio>
+#include <iterator>
 #include <tuple>
 
 #include "plugin_test.h"
@@ -46,7 +47,7 @@ TEST_P(PluginSortOrder, EntriesEndInTheOrderOfTheQuicksortSteps) {
 
   std::wstring order;
   for (const std::wstring& n : names(l)) order += n;
-  EXPECT_EQ(testsupport::narrow(order), testsupport::narrow(t.expected));
+  EXPECT_EQ(emu::toUtf8(order), emu::toUtf8(t.expected));
   EXPECT_EQ(static_cast<size_t>(count(l)), t.days.size());
 }
 
@@ -58,9 +59,9 @@ using PluginSort = PluginTest;
 TEST_F(PluginSort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
   ScratchFolder folder;
   const wchar_t* const byName[] = {L"a", L"b", L"c", L"d", L"e"};
-  for (size_t k = 0; k < 5; ++k) {
+  for (size_t k = 0; k < std::size(byName); ++k) {
     folder.file(byName[k], k + 1);
-    folder.setTimes(byName[k], kYear2000 + (5 - k) * kFileTimeDay);  // newest first by name
+    folder.setTimes(byName[k], kYear2000 + (std::size(byName) - k) * kFileTimeDay);  // newest first by name
   }
   folder.folder(L"f");  // a directory among them, dated last
   folder.setTimes(L"f", kYear2000 + 9 * kFileTimeDay);
@@ -110,8 +111,8 @@ TEST_F(PluginSort, DatesBefore1904AreNegativeAndSortFirst) {
   ASSERT_TRUE(load());
   HostObject l = list(folder->path());
   ASSERT_EQ(count(l), 5);
-  for (size_t k = 0; k < 5; ++k) {
-    SCOPED_TRACE(testsupport::narrow(dates[k].name));
+  for (size_t k = 0; k < std::size(dates); ++k) {
+    SCOPED_TRACE(emu::toUtf8(dates[k].name));
     ASSERT_EQ(fs[k].wide, dates[k].name);
     double expected = dates[k].seconds;
     if (fs[k].written != dates[k].fileTime) {  // a file system that clamps old times

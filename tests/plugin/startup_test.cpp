@@ -1,6 +1,7 @@
 // Start-up, host function lookups, the class records and where the host finds
 // the instance data.
 #include <cstring>
+#include <iterator>
 #include <set>
 
 #include "plugin_test.h"
@@ -90,7 +91,7 @@ TEST_F(PluginStartUp, AFunctionUnknownAtFirstIsAskedForUntilFoundThenNeverAgain)
 
   const std::optional<std::wstring> expected[] = {std::nullopt, std::nullopt, L"a.txt", L"a.txt", L"a.txt"};
   const int lookups[] = {1, 2, 3, 3, 3};
-  for (int i = 0; i < 5; ++i) {
+  for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(name(second, 0), expected[i]) << "call " << i + 1;
     EXPECT_EQ(host().lookupCount("REALBuildString"), lookups[i]) << "call " << i + 1;
   }
@@ -177,7 +178,7 @@ TEST_P(PluginDataOffset, MethodsAndHostFindTheDataAtTheOffsetTheHostWrote) {
     const char* type;
     uint32_t offset;
   } rows[] = {{"Folder", "Folderitem", 16}, {"Count", "Integer", 8}, {"OK", "Boolean", 4}};
-  for (size_t r = 0; r < 3; ++r) {
+  for (size_t r = 0; r < std::size(rows); ++r) {
     const emu::Property& p = info.properties[r];
     EXPECT_EQ(p.name, rows[r].name);
     EXPECT_EQ(p.typeName, rows[r].type);

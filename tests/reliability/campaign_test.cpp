@@ -59,28 +59,20 @@ struct Observed {
 // A name the ANSI scan can only give as "?": a list with it in any other form is not exact.
 constexpr wchar_t kOutsideTheCodePage[] = L"\u65e5\u672c.txt";
 
-class Campaign : public ::testing::TestWithParam<Scenario> {
+class Campaign : public testsupport::WithSuiteFolder<Campaign, ::testing::TestWithParam<Scenario>> {
+ public:
+  static void fill(ScratchFolder& f) {
+    f.file(L"a.txt", 3);
+    f.file(L"b.txt");
+    f.file(kOutsideTheCodePage);
+    f.folder(L"sub");
+    f.file(L"sub\\x.txt", 5);
+    f.file(L"sub\\y.txt");
+  }
+
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new ScratchFolder;
-    folder_->file(L"a.txt", 3);
-    folder_->file(L"b.txt");
-    folder_->file(kOutsideTheCodePage);
-    folder_->folder(L"sub");
-    folder_->file(L"sub\\x.txt", 5);
-    folder_->file(L"sub\\y.txt");
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-
   Observed runOnce(const Failure& failure);
-
-  static ScratchFolder* folder_;
 };
-
-ScratchFolder* Campaign::folder_ = nullptr;
 
 Observed Campaign::runOnce(const Failure& failure) {
   const Scenario& s = GetParam();
@@ -258,7 +250,7 @@ Observed notScanned(const Observed& dry, bool noItem) {
   return e;
 }
 
-std::string describe(const std::optional<std::wstring>& s) { return s ? testsupport::narrow(*s) : "nil"; }
+std::string describe(const std::optional<std::wstring>& s) { return s ? emu::toUtf8(*s) : "nil"; }
 
 void expectList(const Observed& got, const Observed& want, bool compareTags, bool compareCapacity = true) {
   EXPECT_EQ(got.ok, want.ok);

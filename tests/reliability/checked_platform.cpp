@@ -508,25 +508,30 @@ HMODULE LoadLibraryA(const char* name) {
   return ::LoadLibraryA(name);
 }
 
-FARPROC GetProcAddress(HMODULE module, const char* name) {
-  const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
-  if (byName && std::strcmp(name, "GetFileInformationByHandleEx") == 0) {
-    if (g_control.noHandleReading) {
-      ::SetLastError(ERROR_PROC_NOT_FOUND);
-      return nullptr;
-    }
-    g_realReadByHandle = reinterpret_cast<ReadByHandle>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-    if (!g_realReadByHandle) return nullptr;
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&checkedReadByHandle));
-  }
-  if (!byName || std::strcmp(name, "FindFirstFileW") != 0) return ::GetProcAddress(module, name);
-  if (g_control.noWideFind) {
+namespace {
+
+// A watched function the plugin looks up: not found when the test hides it,
+// else the checking stand-in, with the real one kept for it to call.
+template <typename Real, typename Checked>
+FARPROC standIn(HMODULE module, const char* name, bool hidden, Real* real, Checked checked) {
+  if (hidden) {
     ::SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  g_realFindFirstW = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  if (!g_realFindFirstW) return nullptr;
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&checkedFindFirstFileW));
+  *real = reinterpret_cast<Real>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+  if (!*real) return nullptr;
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(checked));
+}
+
+}  // namespace
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+  const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
+  if (byName && std::strcmp(name, "GetFileInformationByHandleEx") == 0)
+    return standIn(module, name, g_control.noHandleReading, &g_realReadByHandle, &checkedReadByHandle);
+  if (byName && std::strcmp(name, "FindFirstFileW") == 0)
+    return standIn(module, name, g_control.noWideFind, &g_realFindFirstW, &checkedFindFirstFileW);
+  return ::GetProcAddress(module, name);
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {

@@ -3,11 +3,11 @@
 namespace reliability {
 
 std::string dllPath(Dll dll) {
-  return testsupport::windowsPath(dll == Dll::Checked ? FLZ_DLL_FileListZEK_checked : FLZ_DLL_FileListZEK);
+  return emu::windowsPath(dll == Dll::Checked ? FLZ_DLL_FileListZEK_checked : FLZ_DLL_FileListZEK);
 }
 
 CheckedRun::CheckedRun(emu::Config config, Dll dll) : ListSession(dllPath(dll)), dll_(dll), config_(std::move(config)) {
-  module_ = LoadLibraryW(testsupport::widen(dllPath(dll)).c_str());
+  module_ = LoadLibraryW(emu::fromUtf8(dllPath(dll)).c_str());
   if (!module_) {
     ADD_FAILURE() << "cannot load " << dllPath(dll) << ": error " << GetLastError();
     return;
@@ -51,7 +51,7 @@ void CheckedRun::ansiFromNowOn() {
 }
 
 long long CheckedRun::globalBytesInUse() {
-  return checking() ? static_cast<long long>(control().liveBytes) : testsupport::globalMemoryInUse();
+  return checking() ? static_cast<long long>(control().liveBytes) : emu::processHeapBytesInUse();
 }
 
 void __cdecl CheckedRun::trampoline(void* context, int32_t call, bool wide) {

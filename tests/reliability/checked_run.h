@@ -24,6 +24,7 @@ namespace reliability {
 using emu::HostObject;
 using emu::Type;
 using emu::Value;
+using emu::seconds1904;
 using faults::FaultControl;
 using testsupport::byLabel;
 using testsupport::entryIn;
@@ -35,7 +36,6 @@ using testsupport::listFolder;
 using testsupport::nameOf;
 using testsupport::PerIndexMethod;
 using testsupport::Scan;
-using testsupport::seconds1904;
 using testsupport::textOf;
 
 // The build a run loads: the checking one, whose platform layer guards every

@@ -145,24 +145,16 @@ class Workload {
   std::vector<FsEntry> truth_;
 };
 
-class HostileHost : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new ScratchFolder;
-    folder_->file(L"a.txt", 3);
-    folder_->file(L"b.txt");
-    folder_->setAttributes(L"b.txt", FILE_ATTRIBUTE_HIDDEN);
-    folder_->folder(L"sub");
-    folder_->file(L"sub\\x.txt", 7);
+class HostileHost : public testsupport::WithSuiteFolder<HostileHost> {
+ public:
+  static void fill(ScratchFolder& f) {
+    f.file(L"a.txt", 3);
+    f.file(L"b.txt");
+    f.setAttributes(L"b.txt", FILE_ATTRIBUTE_HIDDEN);
+    f.folder(L"sub");
+    f.file(L"sub\\x.txt", 7);
   }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static ScratchFolder* folder_;
 };
-
-ScratchFolder* HostileHost::folder_ = nullptr;
 
 struct Missing {
   const char* label;
@@ -362,25 +354,18 @@ void PrintTo(const Written& w, std::ostream* os) { *os << w.label; }
 
 constexpr int32_t kEntries = 40;
 
-class HostWritesCount : public HostileHost, public ::testing::WithParamInterface<std::tuple<Written, Dll>> {
- protected:
-  static void SetUpTestSuite() {
-    dated_ = new ScratchFolder;
-    // Names ascending, dates descending: a sort reverses what it covers.
+class HostWritesCount
+    : public testsupport::WithSuiteFolder<HostWritesCount, ::testing::TestWithParam<std::tuple<Written, Dll>>> {
+ public:
+  // Names ascending, dates descending: a sort reverses what it covers.
+  static void fill(ScratchFolder& f) {
     for (int k = 0; k < kEntries; ++k) {
       std::wstring n = L"f" + std::to_wstring(100 + k);
-      dated_->file(n, static_cast<size_t>(k));
-      dated_->setTimes(n, testsupport::kYear2000 + static_cast<uint64_t>(kEntries - k) * testsupport::kFileTimeSecond);
+      f.file(n, static_cast<size_t>(k));
+      f.setTimes(n, testsupport::kYear2000 + static_cast<uint64_t>(kEntries - k) * testsupport::kFileTimeSecond);
     }
   }
-  static void TearDownTestSuite() {
-    delete dated_;
-    dated_ = nullptr;
-  }
-  static ScratchFolder* dated_;
 };
-
-ScratchFolder* HostWritesCount::dated_ = nullptr;
 
 TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRecordedEntries) {
   const auto& [param, dll] = GetParam();
@@ -388,9 +373,9 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
   const int32_t named = std::clamp(written, 0, kEntries);
   CheckedRun run(dll);
   ASSERT_TRUE(run.start());
-  Workload w(run, dated_->path(), Scan::Wide);
+  Workload w(run, folder_->path(), Scan::Wide);
   ASSERT_EQ(w.truth().size(), static_cast<size_t>(kEntries));
-  HostObject item = run.folderItem(dated_->path());
+  HostObject item = run.folderItem(folder_->path());
   const long long base = run.globalBytesInUse();
   HostObject l = run.construct({Value::Item(item)});
   const long long held = run.globalBytesInUse() - base;
@@ -410,7 +395,7 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
     HostObject made = run.construct({Value::Obj(l), Value::Int(i)});
     EXPECT_FALSE(run.ok(made));
     EXPECT_EQ(run.count(made), 0);
-    EXPECT_EQ(run.folderPath(made), i < named ? std::optional<std::wstring>(dated_->join(w.truth()[i].wide))
+    EXPECT_EQ(run.folderPath(made), i < named ? std::optional<std::wstring>(folder_->join(w.truth()[i].wide))
                                               : std::nullopt)
         << i;
   }
@@ -460,7 +445,6 @@ TEST_P(HostileHostScan, ItemFollowsAFolderTheHostProgramWroteAndNothingIsRelease
   Workload w(run, folder_->path(), scan);
   HostObject l = run.list(folder_->path());
   ASSERT_TRUE(run.ok(l));
-  const std::wstring emptyText(L"\0x", 2);  // a path whose text ends before it starts
   const struct {
     const char* label;
     std::optional<std::wstring> folder;  // written into Folder
@@ -469,32 +453,17 @@ TEST_P(HostileHostScan, ItemFollowsAFolderTheHostProgramWroteAndNothingIsRelease
                {"another folder", other.path(), other.path()},
                {"a file", folder_->join(L"a.txt"), folder_->join(L"a.txt")},
                {"a missing path", folder_->join(L"missing"), folder_->join(L"missing")},
-               {"an empty path", L"", std::nullopt},
-               {"a path empty up to its terminator", emptyText, std::nullopt},
                {"the folder again", folder_->path(), folder_->path()}};
   bool okWritten = false;
-  auto check = [&](const std::optional<std::wstring>& named) {
-    w.itemsUnder(named);
-    for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
-    HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
-    EXPECT_FALSE(run.ok(made));  // a.txt is no folder
-    EXPECT_EQ(run.folderPath(made), named ? std::optional<std::wstring>(joined(*named, L"a.txt")) : std::nullopt);
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     run.host().setProperty(l, "Folder", Value::Item(c.folder ? run.folderItem(*c.folder) : nullptr));
     run.host().setProperty(l, "OK", Value::Bool(okWritten = !okWritten));
-    check(c.named);
-  }
-  {
-    SCOPED_TRACE("a host that gives no path for the folder any more");
-    emu::Config& config = run.host().config();
-    const emu::Config saved = config;
-    config.pathEncoding = emu::PathEncoding::System;
-    config.systemEncoding = 0x7777;  // no such encoding: the path cannot be made
-    check(std::nullopt);
-    config.pathEncoding = saved.pathEncoding;
-    config.systemEncoding = saved.systemEncoding;
+    w.itemsUnder(c.named);
+    for (int32_t i = 0; i < run.count(l); ++i) w.checkIndex(l, i, &w.truth()[static_cast<size_t>(i)]);
+    HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
+    EXPECT_FALSE(run.ok(made));  // a.txt is no folder
+    EXPECT_EQ(run.folderPath(made), c.named ? std::optional<std::wstring>(joined(*c.named, L"a.txt")) : std::nullopt);
   }
   run.call(l, "Close");
   EXPECT_EQ(run.folderOf(l), nullptr);

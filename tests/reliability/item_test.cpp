@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 #include "checked_run.h"
 
@@ -36,7 +39,7 @@ TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
   ASSERT_EQ(run.count(l), 4);
   for (int32_t i = 0; i < 4; ++i) {
     const FsEntry& e = truth[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(nameOf(e, scan)));
+    SCOPED_TRACE(emu::toUtf8(nameOf(e, scan)));
     run.expectAnswers(l, i, entryIn(cafe, e, scan));
     if (!e.directory()) continue;
     HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
@@ -127,7 +130,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   for (const Trap& t : kTraps)
     if (t.sibling) {
       EXPECT_NE(GetFileAttributesW(joined(folder, t.sibling).c_str()), INVALID_FILE_ATTRIBUTES)
-          << "the fixture lacks " << testsupport::narrow(t.sibling);
+          << "the fixture lacks " << emu::toUtf8(t.sibling);
     }
   MadeUpNames made;
   for (const Trap& t : kTraps) made.names.push_back(t.name);
@@ -148,7 +151,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   ASSERT_EQ(run.count(l), madeUp + 2);
   for (int32_t i = 0; i < madeUp; ++i) {
     const std::wstring& n = made.names[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(n));
+    SCOPED_TRACE(emu::toUtf8(n));
     EXPECT_EQ(run.name(l, i), n);
     EXPECT_EQ(run.at(l, "Directory", i).i, 1);
     EXPECT_EQ(run.at(l, "WinFileAttributes", i).i, FILE_ATTRIBUTE_DIRECTORY);
@@ -176,6 +179,64 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, ItemOfName, ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi), byLabel);
+
+// A list whose folder gives no path: no folder item, an empty path, one empty
+// up to its terminator, or a host that cannot give it. Item is nil without
+// asking the host for an item, every other answer stays, and a list made
+// from the index has no folder.
+class ItemWithoutFolderPath : public ::testing::TestWithParam<std::tuple<Dll, Scan>> {};
+
+TEST_P(ItemWithoutFolderPath, IsNilAndAsksTheHostForNone) {
+  const auto& [dll, scan] = GetParam();
+  ScratchFolder folder;
+  folder.file(L"a.txt");
+  const std::vector<FsEntry> truth = listFolder(folder.path(), scan);
+  ASSERT_EQ(truth.size(), 1u);
+  const std::wstring emptyText(L"\0x", 2);
+  const struct {
+    const char* label;
+    std::optional<std::wstring> folder;  // written into Folder
+    bool hostGivesNoPath;
+  } cases[] = {{"no folder item", std::nullopt, false},
+               {"an empty path", L"", false},
+               {"a path empty up to its terminator", emptyText, false},
+               {"a host that gives no path", folder.path(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CheckedRun run(dll);
+    run.scanWith(scan);
+    ASSERT_TRUE(run.start());
+    HostObject l = run.list(folder.path());
+    ASSERT_EQ(run.count(l), 1);
+    run.host().setProperty(l, "Folder", Value::Item(c.folder ? run.folderItem(*c.folder) : nullptr));
+    emu::Config& config = run.host().config();
+    const emu::Config saved = config;
+    if (c.hostGivesNoPath) {
+      config.pathEncoding = emu::PathEncoding::System;
+      config.systemEncoding = 0x7777;  // no such encoding: the path cannot be made
+    }
+    const auto asked = [&] { return run.host().callCount("FolderItemFromPath") + run.host().callCount("GetFolderItem"); };
+    const int before = asked();
+    Expected x = entryIn(folder.path(), truth[0], scan);
+    x.item = std::nullopt;
+    run.expectAnswers(l, 0, x);
+    EXPECT_EQ(asked(), before) << "asked the host for an item without a folder path";
+    HostObject made = run.construct({Value::Obj(l), Value::Int(0)});
+    EXPECT_FALSE(run.ok(made));
+    EXPECT_EQ(run.folderPath(made), std::nullopt);
+    config.pathEncoding = saved.pathEncoding;
+    config.systemEncoding = saved.systemEncoding;
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, ItemWithoutFolderPath,
+                         ::testing::Values(std::make_tuple(Dll::Checked, Scan::Handle),
+                                           std::make_tuple(Dll::Checked, Scan::Wide),
+                                           std::make_tuple(Dll::Checked, Scan::Ansi),
+                                           std::make_tuple(Dll::Product, Scan::Handle),
+                                           std::make_tuple(Dll::Product, Scan::Ansi)),
+                         byLabel);
 
 }  // namespace
 }  // namespace reliability

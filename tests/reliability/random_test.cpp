@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -88,10 +89,9 @@ void referenceSort(std::vector<ModelEntry>& a, int first, int last, bool byCreat
   if (i < last) referenceSort(a, i, last, byCreation);
 }
 
-class RandomSequences : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    root_ = new ScratchFolder;
+class RandomSequences : public testsupport::WithSuiteFolder<RandomSequences> {
+ public:
+  static void fill(ScratchFolder& root) {
     const uint64_t t2000 = testsupport::kYear2000, second = testsupport::kFileTimeSecond;
     const struct {
       const wchar_t* name;
@@ -101,28 +101,21 @@ class RandomSequences : public ::testing::Test {
                  {L"f3.txt", 3, t2000 + 1 * second},      {L"caf\u00E9.txt", 4, t2000 + 9 * second},
                  {L"\u65E5\u672C.txt", 2, t2000 + 5 * second}, {L"hidden.txt", 1, t2000 + 2 * second}};
     for (const auto& f : files) {
-      root_->file(f.name, f.bytes);
-      root_->setTimes(f.name, f.time);
+      root.file(f.name, f.bytes);
+      root.setTimes(f.name, f.time);
     }
-    root_->setAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
-    root_->folder(L"d1");
-    root_->file(L"d1\\x.txt", 6);
-    root_->file(L"d1\\y.txt");
-    root_->folder(L"d2");
-    root_->setTimes(L"d1", t2000 + 3 * second);
-    root_->setTimes(L"d2", t2000 + 5 * second);
-  }
-  static void TearDownTestSuite() {
-    delete root_;
-    root_ = nullptr;
+    root.setAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+    root.folder(L"d1");
+    root.file(L"d1\\x.txt", 6);
+    root.file(L"d1\\y.txt");
+    root.folder(L"d2");
+    root.setTimes(L"d1", t2000 + 3 * second);
+    root.setTimes(L"d2", t2000 + 5 * second);
   }
 
+ protected:
   void runSeed(uint32_t seed, int operations);
-
-  static ScratchFolder* root_;
 };
-
-ScratchFolder* RandomSequences::root_ = nullptr;
 
 class Sequence {
  public:
@@ -145,8 +138,8 @@ class Sequence {
     } else if (!m.object || op < 14) {
       replace(m, o);
     } else if (op < 20) {
-      const auto& [item, path] = items_[static_cast<size_t>(pick(3))];
-      o << "folder constructor again for " << testsupport::narrow(path);
+      const auto& [item, path] = items_[static_cast<size_t>(pick(3))];  // one of the three folders
+      o << "folder constructor again for " << emu::toUtf8(path);
       run_.constructAgain(m.object, item);
       scan(m, path);
     } else if (op < 26) {
@@ -163,7 +156,7 @@ class Sequence {
       if (n > 0) referenceSort(m.entries, 0, n - 1, byCreation);
     } else if (op < 37) {
       const int32_t values[] = {-1, 0, INT_MAX, INT_MIN, static_cast<int32_t>(m.entries.size()), pick(20)};
-      m.count = values[pick(6)];
+      m.count = pickFrom(values);
       o << "Count := " << m.count;
       run_.host().setProperty(m.object, "Count", Value::Int(m.count));
     } else if (op < 41) {
@@ -175,7 +168,7 @@ class Sequence {
         item = emptyPath();
         path = L"";
       }
-      o << "Folder := " << (path ? testsupport::narrow(*path) : "nil");
+      o << "Folder := " << (path ? emu::toUtf8(*path) : "nil");
       run_.host().setProperty(m.object, "Folder", Value::Item(item));
       m.folder = path;
     } else if (op < 43) {
@@ -195,6 +188,10 @@ class Sequence {
 
  private:
   int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+  template <typename Table>
+  auto pickFrom(const Table& table) -> decltype(table[0]) {
+    return table[static_cast<size_t>(pick(static_cast<int>(std::size(table))))];
+  }
 
   HostObject emptyPath() {
     if (!empty_) empty_ = run_.folderItem(L"");
@@ -216,7 +213,7 @@ class Sequence {
         m.object = run_.construct({Value::Item(nullptr)});
       } else {
         const auto& [item, path] = items_[static_cast<size_t>(k)];
-        o << "new FileListZEK(" << testsupport::narrow(path) << ")";
+        o << "new FileListZEK(" << emu::toUtf8(path) << ")";
         m.object = run_.construct({Value::Item(item)});
         scan(m, path);
       }
@@ -224,7 +221,7 @@ class Sequence {
       ModelList* other = &lists_[static_cast<size_t>(pick(kLists))];
       if (other == &m || !other->object) other = nullptr;
       const int32_t indexes[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, INT_MAX, INT_MIN};
-      const int32_t i = indexes[pick(12)];
+      const int32_t i = pickFrom(indexes);
       o << "new FileListZEK(" << (other ? "a list" : "nil") << ", " << i << ")";
       m.object = run_.construct({Value::Obj(other ? other->object : nullptr), Value::Int(i)});
       if (other && i >= 0 && i < other->count) {
@@ -303,8 +300,8 @@ class Sequence {
   void access(const ModelList& m, std::ostringstream& o) {
     const int32_t last = m.count > INT_MIN ? m.count - 1 : INT_MAX;  // Count may be INT_MIN
     const int32_t indexes[] = {-1, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, m.count, last, INT_MAX, INT_MIN};
-    const int32_t i = indexes[pick(17)];
-    const PerIndexMethod& method = kPerIndexMethods[pick(19)];
+    const int32_t i = pickFrom(indexes);
+    const PerIndexMethod& method = pickFrom(kPerIndexMethods);
     o << method.name << "(" << i << ")";
     EXPECT_TRUE(testsupport::answersAsExpected(run_.host(), method, run_.at(m.object, method.name, i), expected(m, i)));
   }
@@ -378,7 +375,7 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   run.control().findNextError = env.findNextError;
   ASSERT_TRUE(run.start());
   {
-    Sequence sequence(run, env, rng, *root_);
+    Sequence sequence(run, env, rng, *folder_);
     for (int k = 0; k < operations && !HasFailure(); ++k) {
       std::string what;
       sequence.step(&what);

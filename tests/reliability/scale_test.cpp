@@ -20,7 +20,7 @@ class Scale : public ::testing::TestWithParam<Scan> {};
 
 TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
   const Scan scan = GetParam();
-  const std::wstring folder = testsupport::widen(testsupport::windowsPath(FLZ_SCALE_FOLDER));
+  const std::wstring folder = emu::fromUtf8(emu::windowsPath(FLZ_SCALE_FOLDER));
   const std::vector<FsEntry> truth = listFolder(folder, scan);
   ASSERT_EQ(truth.size(), static_cast<size_t>(kScaleEntries)) << "the fixture did not make the folder";
   CheckedRun run;
@@ -79,7 +79,7 @@ void expectSnapshot(CheckedRun& run, HostObject l, const std::wstring& folder, S
   ASSERT_EQ(run.count(l), static_cast<int32_t>(truth.size()));
   for (int32_t i = 0; i < run.count(l); ++i) {
     const FsEntry& e = truth[static_cast<size_t>(i)];
-    SCOPED_TRACE(testsupport::narrow(nameOf(e, scan)));
+    SCOPED_TRACE(emu::toUtf8(nameOf(e, scan)));
     run.expectAnswers(l, i, entryIn(folder, e, scan));
   }
 }
@@ -166,7 +166,7 @@ TEST_P(AwkwardFolders, AFolderOfOnlyDirectoriesKeepsEveryOneButDotAndDotDot) {
   for (int32_t i = 0; i < run.count(l); ++i) {
     HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
     const std::wstring n = *run.name(l, i);
-    SCOPED_TRACE(testsupport::narrow(n));
+    SCOPED_TRACE(emu::toUtf8(n));
     EXPECT_TRUE(run.ok(sub));
     EXPECT_EQ(run.folderPath(sub), folder.join(n));
     EXPECT_EQ(run.names(sub), n == L"a" ? std::vector<std::wstring>{L"inner.txt"} : std::vector<std::wstring>{});
@@ -204,7 +204,7 @@ TEST_P(AwkwardFolders, DatesLinksDriveRootsAndWhatIsNoFolderAnswerAsTheFindFunct
   EXPECT_EQ(run.count(root), 0);
   for (const std::wstring& none : {folder->join(L"t2000"), folder->join(L"missing")}) {
     HostObject n = run.list(none);
-    EXPECT_FALSE(run.ok(n)) << testsupport::narrow(none);
+    EXPECT_FALSE(run.ok(n)) << emu::toUtf8(none);
     EXPECT_EQ(run.count(n), 0);
   }
   EXPECT_TRUE(run.finish());

@@ -3,6 +3,7 @@
 // changes just before it is read, an array that cannot grow; and creation
 // times that differ from the last write, as Wine never reports them.
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 #include "checked_run.h"
@@ -411,7 +412,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
   const std::wstring names[] = {L"a", L"b", L"c", L"d"};
   const uint64_t written[] = {3, 1, 4, 2};  // days after 2000-01-01
   ScratchFolder folder;
-  for (int k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < std::size(names); ++k) {
     folder.file(names[k]);
     folder.setTimes(names[k], kYear2000 + written[k] * kFileTimeDay);
   }
@@ -492,7 +493,7 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
     opened.clear();
     run.list(path);
     ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(opened.front(), form + tail) << testsupport::narrow(path);
+    EXPECT_EQ(opened.front(), form + tail) << emu::toUtf8(path);
   }
   EXPECT_TRUE(run.finish());
   // Taken down here: the scratch folder's own removal may not reach past MAX_PATH.

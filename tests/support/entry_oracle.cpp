@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 
 #include "test_support.h"
@@ -39,10 +40,6 @@ std::string tagged(const std::string& bytes, uint32_t tag) {
 
 }  // namespace
 
-double seconds1904(uint64_t fileTime) {
-  return static_cast<double>(static_cast<int64_t>(fileTime / 10000000) - 9561628800LL);
-}
-
 ::testing::AssertionResult isEmpty(emu::Host& host, const Value& v) {
   switch (v.type) {
     case Type::Boolean:
@@ -70,7 +67,7 @@ double seconds1904(uint64_t fileTime) {
 
 RecordedName recordedName(const FsEntry& e, Scan scan, bool converted) {
   if (scan == Scan::Ansi) return {e.ansi, emu::kWindowsLatin1};
-  return converted ? RecordedName{narrow(e.wide), emu::kUtf8} : RecordedName{utf16Bytes(e.wide), emu::kUtf16};
+  return converted ? RecordedName{emu::toUtf8(e.wide), emu::kUtf8} : RecordedName{utf16Bytes(e.wide), emu::kUtf16};
 }
 
 std::optional<std::wstring> itemOf(const std::wstring& folder, const std::wstring& name) {
@@ -92,33 +89,48 @@ Expected entryIn(const std::wstring& folder, const FsEntry& e, Scan scan) {
   return {&e, recordedName(e, scan), itemOf(folder, nameOf(e, scan))};
 }
 
-const PerIndexMethod kPerIndexMethods[19] = {
-    {"IsBundle", Type::Boolean, PerIndexMethod::Empty, nullptr},
-    {"FinderFlags", Type::Integer, PerIndexMethod::Empty, nullptr},
-    {"FSSpec", Type::MemoryBlock, PerIndexMethod::Empty, nullptr},
-    {"FSRef", Type::MemoryBlock, PerIndexMethod::Empty, nullptr},
-    {"HFSUniStr255", Type::MemoryBlock, PerIndexMethod::Empty, nullptr},
-    {"Creator", Type::String, PerIndexMethod::Empty, nullptr},
-    {"Type", Type::String, PerIndexMethod::Empty, nullptr},
-    {"Name", Type::String, PerIndexMethod::Name, nullptr},
-    {"DisplayName", Type::String, PerIndexMethod::Name, nullptr},
-    {"Visible", Type::Boolean, PerIndexMethod::Record,
+namespace {
+
+struct Answer {
+  const char* method;
+  PerIndexMethod::Kind kind;
+  Value (*fromRecord)(const FsEntry&);
+};
+// What the methods that answer from the entry answer; every other one answers
+// the empty value of its type.
+const Answer kAnswers[] = {
+    {"Name", PerIndexMethod::Name, nullptr},
+    {"DisplayName", PerIndexMethod::Name, nullptr},
+    {"Item", PerIndexMethod::Item, nullptr},
+    {"Visible", PerIndexMethod::Record,
      [](const FsEntry& e) { return boolean(!(e.attributes & FILE_ATTRIBUTE_HIDDEN)); }},
-    {"Directory", Type::Boolean, PerIndexMethod::Record, [](const FsEntry& e) { return boolean(e.directory()); }},
-    {"Item", Type::FolderItem, PerIndexMethod::Item, nullptr},
-    {"PhysicalDataLength", Type::Double, PerIndexMethod::Record,
-     [](const FsEntry& e) { return Value::Dbl(dataLength(e)); }},
-    {"LogicalDataLength", Type::Double, PerIndexMethod::Record,
-     [](const FsEntry& e) { return Value::Dbl(dataLength(e)); }},
-    {"PhysicalResourceLength", Type::Double, PerIndexMethod::Empty, nullptr},
-    {"LogicalResourceLength", Type::Double, PerIndexMethod::Empty, nullptr},
-    {"CreationDate", Type::Double, PerIndexMethod::Record,
-     [](const FsEntry& e) { return Value::Dbl(seconds1904(e.created)); }},
-    {"ModificationDate", Type::Double, PerIndexMethod::Record,
-     [](const FsEntry& e) { return Value::Dbl(seconds1904(e.written)); }},
-    {"WinFileAttributes", Type::Integer, PerIndexMethod::Record,
+    {"Directory", PerIndexMethod::Record, [](const FsEntry& e) { return boolean(e.directory()); }},
+    {"PhysicalDataLength", PerIndexMethod::Record, [](const FsEntry& e) { return Value::Dbl(dataLength(e)); }},
+    {"LogicalDataLength", PerIndexMethod::Record, [](const FsEntry& e) { return Value::Dbl(dataLength(e)); }},
+    {"CreationDate", PerIndexMethod::Record, [](const FsEntry& e) { return Value::Dbl(emu::seconds1904(e.created)); }},
+    {"ModificationDate", PerIndexMethod::Record,
+     [](const FsEntry& e) { return Value::Dbl(emu::seconds1904(e.written)); }},
+    {"WinFileAttributes", PerIndexMethod::Record,
      [](const FsEntry& e) { return Value::Int(static_cast<int32_t>(e.attributes)); }},
 };
+
+PerIndexMethodTable oracleTable() {
+  PerIndexMethodTable table{};
+  for (size_t k = 0; k < table.size(); ++k) {
+    const emu::PerIndexMethod& m = emu::kPerIndexMethods[k];
+    table[k] = {m.name, m.result, PerIndexMethod::Empty, nullptr};
+    for (const Answer& a : kAnswers)
+      if (std::strcmp(a.method, m.name) == 0) {
+        table[k].kind = a.kind;
+        table[k].fromRecord = a.fromRecord;
+      }
+  }
+  return table;
+}
+
+}  // namespace
+
+const PerIndexMethodTable kPerIndexMethods = oracleTable();
 
 ::testing::AssertionResult answersAsExpected(emu::Host& host, const PerIndexMethod& m, const Value& v,
                                              const Expected& x) {
@@ -146,12 +158,12 @@ const PerIndexMethod kPerIndexMethods[19] = {
       return ::testing::AssertionFailure() << tagged(bytes, tag) << ", not " << tagged(x.name->bytes, x.name->tag);
     }
     case PerIndexMethod::Item: {
-      if (!v.p) return ::testing::AssertionFailure() << "nil, not " << narrow(*x.item);
+      if (!v.p) return ::testing::AssertionFailure() << "nil, not " << emu::toUtf8(*x.item);
       const std::optional<std::wstring> path = host.folderPath(v.p);
       host.release(v.p);
       if (path == x.item) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << (path ? narrow(*path) : "not a folder item") << ", not "
-                                           << narrow(*x.item);
+      return ::testing::AssertionFailure() << (path ? emu::toUtf8(*path) : "not a folder item") << ", not "
+                                           << emu::toUtf8(*x.item);
     }
     case PerIndexMethod::Empty: break;
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -14,9 +16,6 @@ namespace testsupport {
 
 using emu::Type;
 using emu::Value;
-
-// Seconds since 1904-01-01 for a FILETIME, negative before 1904.
-double seconds1904(uint64_t fileTime);
 
 // Checks a result against the empty value of its type (nil, false, 0, 0.0),
 // releasing it if it is a handle.
@@ -46,7 +45,8 @@ struct Expected {
 // The entry as a list of `folder` made by that scan holds it.
 Expected entryIn(const std::wstring& folder, const FsEntry& e, Scan scan);
 
-// The per-index methods, their result types and what each answers for an entry.
+// The per-index methods, in the class's order with their result types, and
+// what each answers for an entry.
 struct PerIndexMethod {
   enum Kind {
     Empty,   // the empty value of its type, whatever the entry
@@ -59,7 +59,8 @@ struct PerIndexMethod {
   Kind kind;
   Value (*fromRecord)(const FsEntry&);  // Record only
 };
-extern const PerIndexMethod kPerIndexMethods[19];
+using PerIndexMethodTable = std::array<PerIndexMethod, std::size(emu::kPerIndexMethods)>;
+extern const PerIndexMethodTable kPerIndexMethods;
 
 // Checks one answer of method m against what is expected at its index,
 // releasing it if it is a handle.

@@ -6,45 +6,8 @@
 
 namespace testsupport {
 
-std::string windowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string out = "Z:" + path;
-  for (char& c : out)
-    if (c == '/') c = '\\';
-  return out;
-}
-
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
-  return out;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr,
-                      nullptr);
-  return out;
-}
-
 std::wstring joined(const std::wstring& folder, const std::wstring& name) {
   return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name;
-}
-
-long long globalMemoryInUse() {
-  HANDLE heap = GetProcessHeap();
-  HeapLock(heap);
-  PROCESS_HEAP_ENTRY e{};
-  long long total = 0;
-  while (HeapWalk(heap, &e))
-    if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
-  HeapUnlock(heap);
-  return total;
 }
 
 namespace {
@@ -93,7 +56,7 @@ std::wstring ScratchFolder::file(const std::wstring& name, size_t bytes) {
   std::wstring full = join(name);
   HANDLE h = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + narrow(full));
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + emu::toUtf8(full));
   if (bytes) {
     std::string content(bytes, 'x');
     DWORD written = 0;
@@ -105,19 +68,19 @@ std::wstring ScratchFolder::file(const std::wstring& name, size_t bytes) {
 
 std::wstring ScratchFolder::folder(const std::wstring& name) {
   std::wstring full = join(name);
-  if (!CreateDirectoryW(full.c_str(), nullptr)) throw std::runtime_error("cannot create " + narrow(full));
+  if (!CreateDirectoryW(full.c_str(), nullptr)) throw std::runtime_error("cannot create " + emu::toUtf8(full));
   return full;
 }
 
 std::wstring ScratchFolder::longFile(const std::wstring& name, uint64_t size) {
   std::wstring full = join(name);
   HANDLE h = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + narrow(full));
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + emu::toUtf8(full));
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
   const bool sized = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
   CloseHandle(h);
-  if (!sized) throw std::runtime_error("cannot make " + narrow(full) + " " + std::to_string(size) + " bytes long");
+  if (!sized) throw std::runtime_error("cannot make " + emu::toUtf8(full) + " " + std::to_string(size) + " bytes long");
   return full;
 }
 
@@ -129,7 +92,7 @@ void ScratchFolder::setTimes(const std::wstring& name, unsigned long long fileTi
   std::wstring full = join(name);
   HANDLE h = CreateFileW(full.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + narrow(full));
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + emu::toUtf8(full));
   FILETIME ft;
   ft.dwLowDateTime = static_cast<DWORD>(fileTime);
   ft.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);

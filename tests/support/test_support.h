@@ -1,5 +1,4 @@
-// What every test program needs: paths of the built DLLs in Windows form,
-// scratch folders that clean up after themselves, file times, and the names of
+// What every test program needs: scratch folders that clean up after themselves, file times, and the names of
 // parameterised cases.
 #pragma once
 
@@ -9,12 +8,9 @@
 #include <string>
 #include <tuple>
 
-namespace testsupport {
+#include "emulator/support.h"
 
-// A Unix path as Wine's Z: drive sees it; a Windows path unchanged.
-std::string windowsPath(const std::string& path);
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& text);
+namespace testsupport {
 
 // folder \ name, with one backslash whether or not the folder ends with one.
 std::wstring joined(const std::wstring& folder, const std::wstring& name);
@@ -23,10 +19,6 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name);
 constexpr uint64_t kFileTimeSecond = 10000000ULL;
 constexpr uint64_t kFileTimeDay = 86400 * kFileTimeSecond;
 constexpr uint64_t kYear2000 = 125911584000000000ULL;
-
-// Bytes in use on the process heap, where GlobalAlloc takes its blocks; the
-// test program's own allocations (the emulator's too) live in the C runtime's heap.
-long long globalMemoryInUse();
 
 // A fresh folder under the temp folder, removed with all it holds on destruction.
 class ScratchFolder {
@@ -50,6 +42,22 @@ class ScratchFolder {
 
  private:
   std::wstring path_;
+};
+
+// A fixture whose tests share one scratch folder, made for the suite by
+// Derived::fill(ScratchFolder&) before its first test and removed after its last.
+template <typename Derived, typename Base = ::testing::Test>
+class WithSuiteFolder : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new ScratchFolder;
+    Derived::fill(*folder_);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static inline ScratchFolder* folder_ = nullptr;
 };
 
 // The name of a parameterised case: a parameter's `label`, a scan's name or a

@@ -2,13 +2,16 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 namespace testsupport {
 
 namespace {
 
-// Starts a Unix shell with a one-line script; Wine gives no waitable handle for it.
-bool runShell(const std::string& script) {
-  std::string line = "/bin/sh -c \"" + script + "\"";
+// Starts a Unix shell with those arguments; Wine gives no waitable handle for it.
+bool runShell(std::initializer_list<std::string> args) {
+  std::string line = "/bin/sh";
+  for (const std::string& a : args) line += " \"" + a + "\"";
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -37,21 +40,12 @@ bool waitFor(Done done, int milliseconds = 10000) {
   return done();
 }
 
-const char kDosDevices[] = "${WINEPREFIX:-$HOME/.wine}/dosdevices";
-
 }  // namespace
 
 LinkedDrive::LinkedDrive(const std::wstring& folder) : marker_(folder + L".drive") {
   std::string target = unixName(folder), marker = unixName(marker_);
   if (target.empty() || marker.empty()) return;
-  // ln -sT claims a letter atomically; links left dangling by a crashed run of ours are cleared first.
-  std::string script = std::string("d=") + kDosDevices +
-                       "; for f in $d/?:; do [ -L $f ] && [ ! -e $f ] && case $(readlink $f) in */flz-*) rm -f $f;; "
-                       "esac; done; for l in y x w v u t s r q p o n m l k j; do if ln -sT '" +
-                       target + "' $d/$l: 2>/dev/null; then echo $l > '" + marker + ".tmp'; mv '" + marker +
-                       ".tmp' '" + marker + "'; exit 0; fi; done; echo - > '" + marker + ".tmp'; mv '" + marker +
-                       ".tmp' '" + marker + "'";
-  if (!runShell(script)) return;
+  if (!runShell({FLZ_LINK_DRIVE_SCRIPT, "link", target, marker})) return;
   if (!waitFor([&] { return GetFileAttributesW(marker_.c_str()) != INVALID_FILE_ATTRIBUTES; })) return;
   HANDLE h = CreateFileW(marker_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   char c = 0;
@@ -70,7 +64,7 @@ LinkedDrive::LinkedDrive(const std::wstring& folder) : marker_(folder + L".drive
 LinkedDrive::~LinkedDrive() {
   if (!letter_) return;
   char l = static_cast<char>(letter_ - 'A' + 'a');
-  if (!runShell(std::string("rm -f ") + kDosDevices + "/" + l + ":")) return;
+  if (!runShell({FLZ_LINK_DRIVE_SCRIPT, "unlink", std::string(1, l)})) return;
   std::wstring r = root();
   waitFor([&] { return GetFileAttributesW(r.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000);
 }
@@ -89,7 +83,7 @@ std::unique_ptr<ScratchFolder> scratchKeepingTimes() {
 
 bool makeUnixLink(const std::wstring& target, const std::wstring& link) {
   const std::string from = unixName(target), to = unixName(link);
-  if (from.empty() || to.empty() || !runShell("ln -s '" + from + "' '" + to + "'")) return false;
+  if (from.empty() || to.empty() || !runShell({"-c", "ln -s '" + from + "' '" + to + "'"})) return false;
   return waitFor([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 

@@ -10,7 +10,8 @@
 namespace testsupport {
 
 // A drive letter linked in Wine's dosdevices to a folder, for as long as it lives.
-// The link is made by a Unix shell, the only way to reach the prefix from here.
+// The link is made by link_drive.sh in a Unix shell, the only way to reach the
+// prefix from here.
 class LinkedDrive {
  public:
   explicit LinkedDrive(const std::wstring& folder);
