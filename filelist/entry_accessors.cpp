@@ -4,12 +4,12 @@
 #include <cwchar>
 #include <type_traits>
 
-#include "../host/host_functions.h"
-#include "../platform/platform.h"
-#include "../host/result_strings.h"
-#include "file_entry.h"
-#include "file_list_methods.h"
-#include "path_join.h"
+#include "filelist/file_entry.h"
+#include "filelist/file_list_methods.h"
+#include "filelist/path_join.h"
+#include "host/host_functions.h"
+#include "host/result_strings.h"
+#include "platform/platform.h"
 
 namespace filelist {
 namespace {

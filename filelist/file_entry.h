@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "file_list_data.h"
+#include "filelist/file_list_data.h"
 
 namespace filelist {
 

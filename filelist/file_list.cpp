@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../host/file_list_class.h"
-#include "../host/host_functions.h"
-#include "../platform/platform.h"
-#include "file_entry.h"
-#include "file_list_methods.h"
-#include "folder_scan.h"
+#include "filelist/file_entry.h"
+#include "filelist/file_list_methods.h"
+#include "filelist/folder_scan.h"
+#include "host/class_registration.h"
+#include "host/host_functions.h"
+#include "platform/platform.h"
 
 namespace filelist {
 namespace {
@@ -110,7 +110,7 @@ HostObject Hold(HostObject folder) {
 }  // namespace
 
 FileListData& DataOf(void* object) {
-  return *reinterpret_cast<FileListData*>(static_cast<char*>(object) + host::FileListDataOffset());
+  return *reinterpret_cast<FileListData*>(static_cast<char*>(object) + host::InstanceDataOffset());
 }
 
 FileEntry* AddEntry(FileListData& list, size_t nameBytes) {

@@ -1,13 +1,13 @@
-#include "folder_scan.h"
+#include "filelist/folder_scan.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
-#include "../host/host_functions.h"
-#include "file_entry.h"
-#include "find_handle.h"
-#include "path_join.h"
+#include "filelist/file_entry.h"
+#include "filelist/find_handle.h"
+#include "filelist/path_join.h"
+#include "host/host_functions.h"
 
 namespace filelist {
 namespace {
@@ -18,7 +18,7 @@ using ReadByHandle = BOOL(WINAPI*)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, 
 // Looked up once at start-up; null where KERNEL32 lacks them.
 FindFirstW WideFind = nullptr;
 ReadByHandle HandleRead = nullptr;
-bool g_wideFindResolved = false;
+bool g_wideReadingsResolved = false;
 
 // A batch of the handle reading; smaller batches are no faster than the find functions.
 constexpr DWORD kBatchBytes = 64 * 1024;
@@ -228,9 +228,9 @@ bool Read(host::HostObject folder, Sink& sink) {
 
 }  // namespace
 
-void ResolveWideFind() {
-  if (g_wideFindResolved) return;
-  g_wideFindResolved = true;
+void ResolveWideReadings() {
+  if (g_wideReadingsResolved) return;
+  g_wideReadingsResolved = true;
   if (HMODULE kernel = platform::LoadLibraryA("KERNEL32")) {
     WideFind = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
     HandleRead = reinterpret_cast<ReadByHandle>(

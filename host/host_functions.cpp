@@ -1,4 +1,4 @@
-#include "host_functions.h"
+#include "host/host_functions.h"
 
 namespace host {
 namespace {

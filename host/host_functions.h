@@ -2,9 +2,9 @@
 // of the same name, looked up by name until the host knows it, then cached.
 #pragma once
 
-#include "class_records.h"
-#include "host_function_list.h"
-#include "host_types.h"
+#include "host/class_records.h"
+#include "host/host_function_list.h"
+#include "host/host_types.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "result_strings.h"
+#include "host/result_strings.h"
 
 #include <cwchar>
 
-#include "host_functions.h"
+#include "host/host_functions.h"
 
 namespace host {
 
