@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "filelist/file_entry.h"
 #include "filelist/find_handle.h"
 #include "filelist/path_join.h"
 #include "host/host_functions.h"
+#include "host/string_ref.h"
 
 namespace filelist {
 namespace {
@@ -206,23 +208,21 @@ struct Filling {
 // the wide scan can read would be a poorer list, not OK.
 template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
-  if (!folder || !host::CanReleaseStrings()) return false;
-  host::HostString path = host::REALpathFromFolderItem(folder);
+  host::StringRef path = host::FolderPath(folder);
   if (!path) return false;
   Outcome outcome = Outcome::NotStarted;
   if (HandleRead || WideFind) {
-    if (host::HostString utf16 = host::REALConvertString(path, host::kEncodingUtf16)) {
-      if (HandleRead) outcome = ReadFolderBatches(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
-      if (WideFind && outcome == Outcome::NotStarted)
-        outcome = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
-      host::REALUnlockString(utf16);
+    if (const host::StringRef utf16{host::REALConvertString(path.get(), host::kEncodingUtf16)}) {
+      const char* text = host::TextOf(utf16.get());
+      const uint32_t units = host::WideLengthOf(utf16.get());
+      if (HandleRead) outcome = ReadFolderBatches(text, units, sink);
+      if (WideFind && outcome == Outcome::NotStarted) outcome = EnumerateFolder<WideApi>(text, units, sink);
     }
   }
   if (outcome == Outcome::NotStarted) {
-    path = host::FolderPathInSystemEncoding(path);
-    outcome = EnumerateFolder<AnsiApi>(host::TextOf(path), host::NarrowLengthOf(path), sink);
+    path = host::FolderPathInSystemEncoding(std::move(path));
+    outcome = EnumerateFolder<AnsiApi>(host::TextOf(path.get()), host::NarrowLengthOf(path.get()), sink);
   }
-  host::REALUnlockString(path);
   return outcome == Outcome::Listed;
 }
 

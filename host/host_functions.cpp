@@ -55,15 +55,4 @@ bool CanReleaseStrings() { return LookUp(HostFunction::REALUnlockString); }
 bool CanReleaseObjects() { return LookUp(HostFunction::REALUnlockObject); }
 bool CanHoldObjects() { return LookUp(HostFunction::REALLockObject) && CanReleaseObjects(); }
 
-HostString ConvertedOrKept(HostString s, uint32_t encoding) {
-  HostString converted = REALConvertString(s, encoding);
-  if (!converted) return s;
-  REALUnlockString(s);
-  return converted;
-}
-
-HostString FolderPathInSystemEncoding(HostString path) {
-  return ConvertedOrKept(path, REALGetFontEncoding("System"));
-}
-
 }  // namespace host

@@ -28,12 +28,4 @@ bool CanReleaseStrings();  // REALUnlockString is there
 bool CanReleaseObjects();  // REALUnlockObject is there
 bool CanHoldObjects();     // both REALLockObject and REALUnlockObject are there
 
-// The string in another encoding, the caller's reference to the original given
-// back; or the original itself, reference and all, when the host cannot convert it.
-HostString ConvertedOrKept(HostString s, uint32_t encoding);
-
-// The folder's path (as REALpathFromFolderItem gave it, not nil) in the encoding
-// of the host's system font, or unconverted; takes over the caller's reference.
-HostString FolderPathInSystemEncoding(HostString path);
-
 }  // namespace host
