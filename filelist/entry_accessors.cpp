@@ -83,12 +83,12 @@ bool NamesOnlyItself(const Char* name) {
 HostObject ItemOf(const FileListData& list, int32_t index) {
   FileEntry* entry = EntryAt(list, index);
   if (!entry) return nullptr;
-  if (entry->nameIsWide ? !NamesOnlyItself(WideNameOf(entry)) : !NamesOnlyItself(AnsiNameOf(entry))) return nullptr;
+  if (entry->nameIsWide ? !NamesOnlyItself(entry->name.wide) : !NamesOnlyItself(entry->name.ansi)) return nullptr;
   host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
-  if (entry->nameIsWide) return WideItem(path.get(), WideNameOf(entry));
+  if (entry->nameIsWide) return WideItem(path.get(), entry->name.wide);
   path = host::FolderPathInSystemEncoding(std::move(path));
-  return AnsiItem(path.get(), AnsiNameOf(entry));
+  return AnsiItem(path.get(), entry->name.ansi);
 }
 
 template <typename Field>
@@ -102,8 +102,8 @@ Field FieldAt(void* self, int32_t index, Field FileEntry::*field) {
 HostString __cdecl Name(void* self, int32_t index) {
   FileEntry* entry = EntryAt(DataOf(self), index);
   if (!entry) return nullptr;
-  if (entry->nameIsWide) return host::BuildUtf16HostString(WideNameOf(entry));
-  const char* name = AnsiNameOf(entry);
+  if (entry->nameIsWide) return host::BuildUtf16HostString(entry->name.wide);
+  const char* name = entry->name.ansi;
   return host::BuildHostString(name, static_cast<int32_t>(std::strlen(name)), host::kEncodingWindowsLatin1);
 }
 

@@ -115,7 +115,7 @@ FileListData& DataOf(void* object) {
 
 FileEntry* AddEntry(FileListData& list, size_t nameBytes) {
   if (list.count >= list.capacity && !Grow(list)) return nullptr;
-  FileEntry* entry = TakeRecord(list, AlignedRecord(std::max(sizeof(FileEntry), kNameOffset + nameBytes)));
+  FileEntry* entry = TakeRecord(list, AlignedRecord(RecordBytes(nameBytes)));
   if (!entry) return nullptr;
   list.entries[list.count++] = entry;
   return entry;

@@ -178,7 +178,7 @@ bool Record(FileListData& list, const Found<wchar_t>& found) {
   if (!entry) return false;
   FillFields(*entry, found);
   entry->nameIsWide = true;
-  std::memcpy(WideNameOf(entry), found.name, found.chars * sizeof(wchar_t));
+  std::memcpy(entry->name.wide, found.name, found.chars * sizeof(wchar_t));
   return true;
 }
 
@@ -186,7 +186,7 @@ bool Record(FileListData& list, const Found<char>& found) {
   FileEntry* entry = AddEntry(list, found.chars + 1);
   if (!entry) return false;
   FillFields(*entry, found);
-  std::memcpy(AnsiNameOf(entry), found.name, found.chars);
+  std::memcpy(entry->name.ansi, found.name, found.chars);
   return true;
 }
 
