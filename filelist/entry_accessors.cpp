@@ -140,15 +140,11 @@ HostObject __cdecl FSSpec(void*, int32_t) { return nullptr; }
 HostObject __cdecl FSRef(void*, int32_t) { return nullptr; }
 HostObject __cdecl HFSUniStr255(void*, int32_t) { return nullptr; }
 
+// The folder constructor on the item at the index: without one, the empty list.
 void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
-  DataOf(self).ok = false;
   // Item's reference must go back to the host, or to the new list when the host
   // cannot lock: a host that cannot take it back gets no item.
-  if (!other || index < 0 || index >= DataOf(other).count || !host::CanReleaseObjects()) {
-    ConstructEmpty(self);
-    return;
-  }
-  HostObject item = ItemOf(DataOf(other), index);
+  HostObject item = other && host::CanReleaseObjects() ? ItemOf(DataOf(other), index) : nullptr;
   ConstructFromFolder(self, item);
   if (!item) return;
   FileListData& list = DataOf(self);
