@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "../platform/platform.h"
-#include "file_entry.h"
-#include "file_list_methods.h"
+#include "filelist/file_entry.h"
+#include "filelist/file_list_methods.h"
+#include "platform/platform.h"
 
 namespace filelist {
 namespace {

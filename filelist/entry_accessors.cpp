@@ -3,40 +3,41 @@
 #include <cstring>
 #include <cwchar>
 #include <type_traits>
+#include <utility>
 
-#include "../host/host_functions.h"
-#include "../platform/platform.h"
-#include "../host/result_strings.h"
-#include "file_entry.h"
-#include "file_list_methods.h"
-#include "path_join.h"
+#include "filelist/file_entry.h"
+#include "filelist/file_list_methods.h"
+#include "filelist/path_join.h"
+#include "host/host_functions.h"
+#include "host/result_strings.h"
+#include "host/string_ref.h"
+#include "platform/platform.h"
 
 namespace filelist {
 namespace {
 
+// The host's GetFolderItem for a full UTF-16 path.
+HostObject ItemAtPath(const wchar_t* path) {
+  const host::StringRef joined(host::BuildUtf16HostString(path));
+  return joined ? host::ResolveGetFolderItem(joined.get()) : nullptr;
+}
+
 // The folder's UTF-16 text (its units counted, not read to a zero), a
-// backslash, the name, and the host's GetFolderItem for the joined path.
+// backslash, the name, and the item at the joined path.
 HostObject ItemAtWidePath(HostString folder, const wchar_t* name) {
   const uint32_t folderUnits = host::ByteLengthOf(folder) / 2;
   if (folderUnits == 0) return nullptr;
   wchar_t* path = JoinPath(host::TextOf(folder), folderUnits, name, std::wcslen(name));
   if (!path) return nullptr;
-  HostObject item = nullptr;
-  if (HostString joined = host::BuildUtf16HostString(path)) {
-    item = host::ResolveGetFolderItem(joined);
-    host::REALUnlockString(joined);
-  }
+  HostObject item = ItemAtPath(path);
   platform::Free(path);
   return item;
 }
 
 // The wide way: the folder's own path converted to UTF-16.
 HostObject WideItem(HostString path, const wchar_t* name) {
-  HostString folder = host::REALConvertString(path, host::kEncodingUtf16);
-  if (!folder) return nullptr;
-  HostObject item = ItemAtWidePath(folder, name);
-  host::REALUnlockString(folder);
-  return item;
+  const host::StringRef folder(host::REALConvertString(path, host::kEncodingUtf16));
+  return folder ? ItemAtWidePath(folder.get(), name) : nullptr;
 }
 
 // The ANSI way: the folder's path in the system encoding, the text the ANSI
@@ -81,14 +82,13 @@ bool NamesOnlyItself(const Char* name) {
 // entry either: a lone backslash and the name would name another file.
 HostObject ItemOf(const FileListData& list, int32_t index) {
   FileEntry* entry = EntryAt(list, index);
-  if (!entry || !list.folder || !host::CanReleaseStrings()) return nullptr;
-  if (entry->nameIsWide ? !NamesOnlyItself(WideNameOf(entry)) : !NamesOnlyItself(AnsiNameOf(entry))) return nullptr;
-  HostString path = host::REALpathFromFolderItem(list.folder);
+  if (!entry) return nullptr;
+  if (entry->nameIsWide ? !NamesOnlyItself(entry->name.wide) : !NamesOnlyItself(entry->name.ansi)) return nullptr;
+  host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
-  if (!entry->nameIsWide) path = host::FolderPathInSystemEncoding(path);
-  HostObject item = entry->nameIsWide ? WideItem(path, WideNameOf(entry)) : AnsiItem(path, AnsiNameOf(entry));
-  host::REALUnlockString(path);
-  return item;
+  if (entry->nameIsWide) return WideItem(path.get(), entry->name.wide);
+  path = host::FolderPathInSystemEncoding(std::move(path));
+  return AnsiItem(path.get(), entry->name.ansi);
 }
 
 template <typename Field>
@@ -102,8 +102,8 @@ Field FieldAt(void* self, int32_t index, Field FileEntry::*field) {
 HostString __cdecl Name(void* self, int32_t index) {
   FileEntry* entry = EntryAt(DataOf(self), index);
   if (!entry) return nullptr;
-  if (entry->nameIsWide) return host::BuildUtf16HostString(WideNameOf(entry));
-  const char* name = AnsiNameOf(entry);
+  if (entry->nameIsWide) return host::BuildUtf16HostString(entry->name.wide);
+  const char* name = entry->name.ansi;
   return host::BuildHostString(name, static_cast<int32_t>(std::strlen(name)), host::kEncodingWindowsLatin1);
 }
 
@@ -140,15 +140,11 @@ HostObject __cdecl FSSpec(void*, int32_t) { return nullptr; }
 HostObject __cdecl FSRef(void*, int32_t) { return nullptr; }
 HostObject __cdecl HFSUniStr255(void*, int32_t) { return nullptr; }
 
+// The folder constructor on the item at the index: without one, the empty list.
 void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
-  DataOf(self).ok = false;
   // Item's reference must go back to the host, or to the new list when the host
   // cannot lock: a host that cannot take it back gets no item.
-  if (!other || index < 0 || index >= DataOf(other).count || !host::CanReleaseObjects()) {
-    ConstructEmpty(self);
-    return;
-  }
-  HostObject item = ItemOf(DataOf(other), index);
+  HostObject item = other && host::CanReleaseObjects() ? ItemOf(DataOf(other), index) : nullptr;
   ConstructFromFolder(self, item);
   if (!item) return;
   FileListData& list = DataOf(self);

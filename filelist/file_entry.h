@@ -1,12 +1,13 @@
 // One recorded folder entry. Only the list's own code reads or writes it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include <windows.h>
 
-#include "file_list_data.h"
+#include "filelist/file_list_data.h"
 
 namespace filelist {
 
@@ -19,19 +20,22 @@ struct FileEntry {
   double modificationDate;
   uint32_t attributes;  // raw Win32 attribute bits
   bool nameIsWide;
-  // The name follows the record in the same block: zero-terminated UTF-16
-  // units when nameIsWide, else zero-terminated bytes.
+  // Zero-terminated UTF-16 units when nameIsWide, else zero-terminated bytes;
+  // the record's block holds the whole name, however long.
+  union {
+    wchar_t wide[1];
+    char ansi[1];
+  } name;
 };
 
 inline bool IsVisible(const FileEntry& entry) { return !(entry.attributes & FILE_ATTRIBUTE_HIDDEN); }
 inline bool IsDirectory(const FileEntry& entry) { return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-constexpr size_t kNameOffset = (offsetof(FileEntry, nameIsWide) + 2) & ~size_t{1};
-
-inline wchar_t* WideNameOf(FileEntry* entry) {
-  return reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(entry) + kNameOffset);
+// The bytes of a record whose name takes nameBytes: never fewer than its
+// type's, whose members all lie inside it, however short the name.
+constexpr size_t RecordBytes(size_t nameBytes) {
+  return std::max(sizeof(FileEntry), offsetof(FileEntry, name) + nameBytes);
 }
-inline char* AnsiNameOf(FileEntry* entry) { return reinterpret_cast<char*>(entry) + kNameOffset; }
 
 // No 32-bit process can hold records for more entries than this, so a list of
 // more cannot be complete; the count stays far from wrapping, and so does the
@@ -39,7 +43,7 @@ inline char* AnsiNameOf(FileEntry* entry) { return reinterpret_cast<char*>(entry
 constexpr int32_t kMaxEntries = 67108864;
 static_assert(uint64_t{kMaxEntries} * sizeof(FileEntry) >= uint64_t{1} << 31, "more than half the address space");
 
-// A new zero-filled record with room for nameBytes after it, held in the next
+// A new zero-filled record with room for a name of nameBytes, held in the next
 // slot of the list, which grows when it is full; null when memory is short or
 // the list holds kMaxEntries.
 FileEntry* AddEntry(FileListData& list, size_t nameBytes);

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../host/file_list_class.h"
-#include "../host/host_functions.h"
-#include "../platform/platform.h"
-#include "file_entry.h"
-#include "file_list_methods.h"
-#include "folder_scan.h"
+#include "filelist/file_entry.h"
+#include "filelist/file_list_methods.h"
+#include "filelist/folder_scan.h"
+#include "host/class_registration.h"
+#include "host/host_functions.h"
+#include "platform/platform.h"
 
 namespace filelist {
 namespace {
@@ -99,6 +99,10 @@ void Reset(FileListData& list) {
   list.count = 0;
 }
 
+// How many leading slots an index may name: within Count, whatever a host
+// program wrote there, and within the array's capacity.
+int32_t SlotsInBounds(const FileListData& list) { return list.entries ? std::min(list.count, list.capacity) : 0; }
+
 // The list's own reference to the folder, or nil when the host could not take
 // it back: then the list keeps no folder item.
 HostObject Hold(HostObject folder) {
@@ -110,27 +114,26 @@ HostObject Hold(HostObject folder) {
 }  // namespace
 
 FileListData& DataOf(void* object) {
-  return *reinterpret_cast<FileListData*>(static_cast<char*>(object) + host::FileListDataOffset());
+  return *reinterpret_cast<FileListData*>(static_cast<char*>(object) + host::InstanceDataOffset());
 }
 
 FileEntry* AddEntry(FileListData& list, size_t nameBytes) {
   if (list.count >= list.capacity && !Grow(list)) return nullptr;
-  FileEntry* entry = TakeRecord(list, AlignedRecord(std::max(sizeof(FileEntry), kNameOffset + nameBytes)));
+  FileEntry* entry = TakeRecord(list, AlignedRecord(RecordBytes(nameBytes)));
   if (!entry) return nullptr;
   list.entries[list.count++] = entry;
   return entry;
 }
 
 FileEntry* EntryAt(const FileListData& list, int32_t index) {
-  if (!list.entries || index < 0 || index >= list.count || index >= list.capacity) return nullptr;
+  if (index < 0 || index >= SlotsInBounds(list)) return nullptr;
   return list.entries[index];
 }
 
 int32_t RecordedCount(const FileListData& list) {
-  if (!list.entries) return 0;
-  const int32_t limit = list.count < list.capacity ? list.count : list.capacity;
+  const int32_t bound = SlotsInBounds(list);
   int32_t n = 0;
-  while (n < limit && list.entries[n]) ++n;
+  while (n < bound && list.entries[n]) ++n;
   return n;
 }
 

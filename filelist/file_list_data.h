@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../host/host_types.h"
+#include "host/host_types.h"
 
 namespace filelist {
 

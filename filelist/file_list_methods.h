@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../host/host_types.h"
+#include "host/host_types.h"
 
 namespace filelist {
 

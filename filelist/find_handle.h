@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "../platform/platform.h"
+#include "platform/platform.h"
 
 namespace filelist {
 

@@ -1,13 +1,15 @@
-#include "folder_scan.h"
+#include "filelist/folder_scan.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
-#include "../host/host_functions.h"
-#include "file_entry.h"
-#include "find_handle.h"
-#include "path_join.h"
+#include "filelist/file_entry.h"
+#include "filelist/find_handle.h"
+#include "filelist/path_join.h"
+#include "host/host_functions.h"
+#include "host/string_ref.h"
 
 namespace filelist {
 namespace {
@@ -18,7 +20,7 @@ using ReadByHandle = BOOL(WINAPI*)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, 
 // Looked up once at start-up; null where KERNEL32 lacks them.
 FindFirstW WideFind = nullptr;
 ReadByHandle HandleRead = nullptr;
-bool g_wideFindResolved = false;
+bool g_wideReadingsResolved = false;
 
 // A batch of the handle reading; smaller batches are no faster than the find functions.
 constexpr DWORD kBatchBytes = 64 * 1024;
@@ -176,7 +178,7 @@ bool Record(FileListData& list, const Found<wchar_t>& found) {
   if (!entry) return false;
   FillFields(*entry, found);
   entry->nameIsWide = true;
-  std::memcpy(WideNameOf(entry), found.name, found.chars * sizeof(wchar_t));
+  std::memcpy(entry->name.wide, found.name, found.chars * sizeof(wchar_t));
   return true;
 }
 
@@ -184,7 +186,7 @@ bool Record(FileListData& list, const Found<char>& found) {
   FileEntry* entry = AddEntry(list, found.chars + 1);
   if (!entry) return false;
   FillFields(*entry, found);
-  std::memcpy(AnsiNameOf(entry), found.name, found.chars);
+  std::memcpy(entry->name.ansi, found.name, found.chars);
   return true;
 }
 
@@ -206,31 +208,29 @@ struct Filling {
 // the wide scan can read would be a poorer list, not OK.
 template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
-  if (!folder || !host::CanReleaseStrings()) return false;
-  host::HostString path = host::REALpathFromFolderItem(folder);
+  host::StringRef path = host::FolderPath(folder);
   if (!path) return false;
   Outcome outcome = Outcome::NotStarted;
   if (HandleRead || WideFind) {
-    if (host::HostString utf16 = host::REALConvertString(path, host::kEncodingUtf16)) {
-      if (HandleRead) outcome = ReadFolderBatches(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
-      if (WideFind && outcome == Outcome::NotStarted)
-        outcome = EnumerateFolder<WideApi>(host::TextOf(utf16), host::WideLengthOf(utf16), sink);
-      host::REALUnlockString(utf16);
+    if (const host::StringRef utf16{host::REALConvertString(path.get(), host::kEncodingUtf16)}) {
+      const char* text = host::TextOf(utf16.get());
+      const uint32_t units = host::WideLengthOf(utf16.get());
+      if (HandleRead) outcome = ReadFolderBatches(text, units, sink);
+      if (WideFind && outcome == Outcome::NotStarted) outcome = EnumerateFolder<WideApi>(text, units, sink);
     }
   }
   if (outcome == Outcome::NotStarted) {
-    path = host::FolderPathInSystemEncoding(path);
-    outcome = EnumerateFolder<AnsiApi>(host::TextOf(path), host::NarrowLengthOf(path), sink);
+    path = host::FolderPathInSystemEncoding(std::move(path));
+    outcome = EnumerateFolder<AnsiApi>(host::TextOf(path.get()), host::NarrowLengthOf(path.get()), sink);
   }
-  host::REALUnlockString(path);
   return outcome == Outcome::Listed;
 }
 
 }  // namespace
 
-void ResolveWideFind() {
-  if (g_wideFindResolved) return;
-  g_wideFindResolved = true;
+void ResolveWideReadings() {
+  if (g_wideReadingsResolved) return;
+  g_wideReadingsResolved = true;
   if (HMODULE kernel = platform::LoadLibraryA("KERNEL32")) {
     WideFind = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
     HandleRead = reinterpret_cast<ReadByHandle>(

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
-#include "file_list_data.h"
+#include "filelist/file_list_data.h"
 
 namespace filelist {
 
-// Looks up FindFirstFileW and GetFileInformationByHandleEx once per process.
-void ResolveWideFind();
+// Looks up the functions of the two wide readings, GetFileInformationByHandleEx
+// and FindFirstFileW, once per process.
+void ResolveWideReadings();
 
 // Whether the folder was read to its end and every entry met was recorded.
 bool ReadFolder(FileListData& list, host::HostObject folder);

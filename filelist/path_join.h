@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "../platform/platform.h"
+#include "platform/platform.h"
 
 namespace filelist {
 

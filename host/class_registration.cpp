@@ -1,6 +1,7 @@
-#include "../platform/platform.h"
-#include "file_list_class.h"
-#include "host_functions.h"
+#include "host/class_registration.h"
+
+#include "host/host_functions.h"
+#include "platform/platform.h"
 
 namespace host {
 namespace {
@@ -12,6 +13,10 @@ constexpr double kFirstVersionWithMethodFlags = 5.9;
 // the record at the rows its host reads.
 MethodDefinition* g_rows = nullptr;
 LegacyMethodDefinition* g_legacyRows = nullptr;
+
+// The offset word of the record handed over; a zero one until then.
+const volatile uint32_t kNoOffset = 0;
+const volatile uint32_t* g_dataOffset = &kNoOffset;
 
 bool UseLegacyRows(ClassDefinition& definition) {
   if (!g_legacyRows) {
@@ -29,6 +34,7 @@ bool UseLegacyRows(ClassDefinition& definition) {
 
 void RegisterWithHost(ClassDefinition& definition) {
   const bool hostRegisters = LookUp(HostFunction::PluginRegisterClass);
+  g_dataOffset = &definition.dataOffset;
   if (!g_rows) g_rows = static_cast<MethodDefinition*>(definition.methods);
   if (REALGetRBVersion() >= kFirstVersionWithMethodFlags)
     definition.methods = g_rows;
@@ -36,5 +42,7 @@ void RegisterWithHost(ClassDefinition& definition) {
     return;  // without its rows in a layout it can read, an old host must not get the class
   if (hostRegisters) PluginRegisterClass(&definition);
 }
+
+uint32_t InstanceDataOffset() { return *g_dataOffset; }
 
 }  // namespace host

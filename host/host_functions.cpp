@@ -1,4 +1,4 @@
-#include "host_functions.h"
+#include "host/host_functions.h"
 
 namespace host {
 namespace {
@@ -54,16 +54,5 @@ FLZ_HOST_FUNCTIONS(FLZ_DEFINE)
 bool CanReleaseStrings() { return LookUp(HostFunction::REALUnlockString); }
 bool CanReleaseObjects() { return LookUp(HostFunction::REALUnlockObject); }
 bool CanHoldObjects() { return LookUp(HostFunction::REALLockObject) && CanReleaseObjects(); }
-
-HostString ConvertedOrKept(HostString s, uint32_t encoding) {
-  HostString converted = REALConvertString(s, encoding);
-  if (!converted) return s;
-  REALUnlockString(s);
-  return converted;
-}
-
-HostString FolderPathInSystemEncoding(HostString path) {
-  return ConvertedOrKept(path, REALGetFontEncoding("System"));
-}
 
 }  // namespace host

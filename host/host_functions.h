@@ -2,9 +2,9 @@
 // of the same name, looked up by name until the host knows it, then cached.
 #pragma once
 
-#include "class_records.h"
-#include "host_function_list.h"
-#include "host_types.h"
+#include "host/class_records.h"
+#include "host/host_function_list.h"
+#include "host/host_types.h"
 
 namespace host {
 
@@ -27,13 +27,5 @@ FLZ_HOST_FUNCTIONS(FLZ_DECLARE)
 bool CanReleaseStrings();  // REALUnlockString is there
 bool CanReleaseObjects();  // REALUnlockObject is there
 bool CanHoldObjects();     // both REALLockObject and REALUnlockObject are there
-
-// The string in another encoding, the caller's reference to the original given
-// back; or the original itself, reference and all, when the host cannot convert it.
-HostString ConvertedOrKept(HostString s, uint32_t encoding);
-
-// The folder's path (as REALpathFromFolderItem gave it, not nil) in the encoding
-// of the host's system font, or unconverted; takes over the caller's reference.
-HostString FolderPathInSystemEncoding(HostString path);
 
 }  // namespace host

@@ -1,8 +1,9 @@
-#include "result_strings.h"
+#include "host/result_strings.h"
 
 #include <cwchar>
 
-#include "host_functions.h"
+#include "host/host_functions.h"
+#include "host/string_ref.h"
 
 namespace host {
 
@@ -19,7 +20,7 @@ HostString BuildUtf16HostString(const wchar_t* text) {
   const size_t units = std::wcslen(text);
   HostString utf16 = BuildHostString(text, static_cast<int32_t>(2 * units), kEncodingUtf16);
   if (!utf16 || !CanReleaseStrings()) return utf16;
-  return ConvertedOrKept(utf16, kEncodingUtf8);
+  return ConvertedOrKept(StringRef(utf16), kEncodingUtf8).release();
 }
 
 namespace {

@@ -2,7 +2,7 @@
 // back is a new reference that belongs to the caller; nil on any failure.
 #pragma once
 
-#include "host_types.h"
+#include "host/host_types.h"
 
 namespace host {
 

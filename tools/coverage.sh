@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Line and branch coverage of host/ and filelist/ over the whole test suite.
+# Line and branch coverage of host/, filelist/ and plugin/ over the whole test suite.
 # Both plugin DLLs (the product and the checking build) are instrumented; their
 # counts are merged per source line, since they are built from the same sources.
 # Extra arguments go to ctest (e.g. -R Campaign).
@@ -26,7 +26,7 @@ status=0
 # are drawn from what it kept.
 report="$build/report"
 rm -rf "$report" && mkdir -p "$report"
-summary=$(gcovr --root "$root" --filter "$root/host/" --filter "$root/filelist/" \
+summary=$(gcovr --root "$root" --filter "$root/host/" --filter "$root/filelist/" --filter "$root/plugin/" \
             --gcov-executable i686-w64-mingw32-gcov --exclude-throw-branches \
             --json "$report/coverage.json" --html-details "$report/index.html" --print-summary "$build")
 gcovr --root "$root" --add-tracefile "$report/coverage.json" --txt

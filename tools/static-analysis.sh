@@ -6,6 +6,6 @@ cd "$root"
 cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ \
   --enable=warning,style,performance,portability --inline-suppr \
   --suppress=missingIncludeSystem --suppress=unusedFunction \
-  -D_WIN32 -D__cdecl= -DWINAPI= -I platform -I host -I filelist \
-  host filelist platform
+  -D_WIN32 -D__cdecl= -DWINAPI= -I . \
+  host filelist platform plugin
 echo "static analysis: clean"

@@ -40,7 +40,9 @@ for dll in "$@"; do
 
   flags=$(printf '%s\n' "$tables" | sed -n 's/^DllCharacteristics[[:space:]]*//p')
   for flag in DYNAMIC_BASE NX_COMPAT; do
-    printf '%s\n' "$tables" | grep -qx "[[:space:]]*$flag" || fail "DllCharacteristics $flags lacks $flag"
+    # Not through a pipe: grep -q stops at the match, and the writer's broken
+    # pipe would fail the pipeline.
+    grep -qx "[[:space:]]*$flag" <<<"$tables" || fail "DllCharacteristics $flags lacks $flag"
   done
 
   # objdump -h gives each section a line of flags after its line of sizes:

@@ -11,11 +11,9 @@ commit_date="2026-11-05 14:30:00 +0000"
 rm -rf "$work"
 a="$work/a/src" b="$work/a-checkout-at-a-longer-path/nested/src"
 
-checkout() {   # DIR: the files a release build needs, committed at commit_date
+checkout() {   # DIR: the source tree as a clone has it, committed at commit_date
   mkdir -p "$1"
-  for x in CMakeLists.txt cmake plugin host filelist platform tools docs LICENSE CHANGELOG.md; do
-    cp -r "$source/$x" "$1/"
-  done
+  tar -C "$source" --exclude=./.git --exclude=./build --exclude=./dist --exclude=__pycache__ -cf - . | tar -C "$1" -xf -
   git -C "$1" init -q
   git -C "$1" add -A
   GIT_AUTHOR_DATE=$commit_date GIT_COMMITTER_DATE=$commit_date \

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "fault_control.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

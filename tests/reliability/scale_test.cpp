@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "../../filelist/file_entry.h"
+#include "filelist/file_entry.h"
 #include "checked_run.h"
 #include "unix_side.h"
 

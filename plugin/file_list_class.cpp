@@ -1,16 +1,21 @@
 // The class record of FileListZEK: its properties and its methods, in
 // declaration order, beside the routines they name.
-#include "file_list_class.h"
+#include "plugin/file_list_class.h"
 
 #include <cstddef>
+#include <iterator>
 
-#include "../filelist/file_list_data.h"
-#include "../filelist/file_list_methods.h"
+#include "filelist/file_list_data.h"
+#include "filelist/file_list_methods.h"
 
-namespace host {
+namespace plugin {
 namespace {
 
 using namespace filelist;
+using host::ClassDefinition;
+using host::kAccessByHost;
+using host::MethodDefinition;
+using host::PropertyDefinition;
 
 constexpr uint32_t kPropertyFlags = 6;
 constexpr uint32_t kMethodFlags = 4;
@@ -66,9 +71,9 @@ ClassDefinition g_class = {
     nullptr,
     reinterpret_cast<void*>(Close),
     g_properties,
-    sizeof(g_properties) / sizeof(g_properties[0]),
+    std::size(g_properties),
     g_methods,
-    sizeof(g_methods) / sizeof(g_methods[0]),
+    std::size(g_methods),
     {},
     kClassFlags,
     {},
@@ -78,6 +83,4 @@ ClassDefinition g_class = {
 
 ClassDefinition& FileListClass() { return g_class; }
 
-uint32_t FileListDataOffset() { return *static_cast<volatile uint32_t*>(&g_class.dataOffset); }
-
-}  // namespace host
+}  // namespace plugin
