@@ -142,13 +142,14 @@ double PluginRuns::emptyCall(emu::HostObject list) {
 double PluginRuns::requestedBytes(emu::HostObject list) {
   const uint8_t* data = host_.instanceData(list);
   if (!data) return 0;
-  int32_t count = 0;
   void** slots = nullptr;
-  std::memcpy(&count, data + 8, 4);
   std::memcpy(&slots, data + 12, 4);
   if (!slots) return 0;
-  double bytes = static_cast<double>(GlobalSize(slots));
-  for (int32_t i = 0; i < count && slots[i]; ++i) bytes += static_cast<double>(GlobalSize(slots[i]));
+  // The array's block starts one word before slot 0, with the newest of the
+  // record blocks, each of which starts with the one before it.
+  double bytes = static_cast<double>(GlobalSize(slots - 1));
+  for (void* block = slots[-1]; block; block = *static_cast<void**>(block))
+    bytes += static_cast<double>(GlobalSize(block));
   return bytes;
 }
 

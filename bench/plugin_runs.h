@@ -41,8 +41,8 @@ class PluginRuns {
   void release(emu::HostObject handle) { host_.release(handle); }
   emu::Host& host() { return host_; }
 
-  // Bytes of the list's blocks as the plugin asked for them (entries and
-  // pointer array), read through the instance data's fixed layout.
+  // Bytes of the list's blocks as the plugin asked for them (record blocks
+  // and pointer array), read through the instance data's fixed layout.
   double requestedBytes(emu::HostObject list);
 
   std::string audit() const;  // empty when nothing is held or broken

@@ -114,8 +114,8 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
     const double sortStd = RatioMedian(s.sort, s.stdSort);
     const double bytes = s.memory.measured ? s.memory.growthPerEntry : -1.0;
     std::printf("targets at %d entries: construct/raw <= 0.85 %s, construct/handle <= 1.15 %s, "
-                "sort/std::sort <= 1.5 %s, bytes/entry <= 110 %s\n",
-                s.entries, verdict(constructRaw <= 0.85), verdict(constructHandle <= 1.15), verdict(sortStd <= 1.5),
+                "sort/std::sort <= 0.75 %s, bytes/entry <= 110 %s\n",
+                s.entries, verdict(constructRaw <= 0.85), verdict(constructHandle <= 1.15), verdict(sortStd <= 0.75),
                 verdict(bytes >= 0 && bytes <= 110));
     std::printf("bench %d: construct/raw %.2f, construct/handle %.2f, peer/construct %.2f, sort/std::sort %.2f, "
                 "bytes/entry %.0f\n",
