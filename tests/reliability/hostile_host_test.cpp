@@ -298,8 +298,7 @@ TEST_P(HostileHostScan, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHande
   HostObject l = run.list(folder_->path());
   ASSERT_TRUE(run.ok(l));
   EXPECT_EQ(run.folderOf(l), nullptr);
-  const std::vector<std::wstring> names = run.names(l);
-  const int32_t sub = static_cast<int32_t>(std::find(names.begin(), names.end(), L"sub") - names.begin());
+  const int32_t sub = run.indexOf(l, L"sub");
   ASSERT_LT(sub, run.count(l));
   EXPECT_EQ(run.itemPath(l, sub), std::nullopt);
   HostObject none = run.construct({Value::Obj(l), Value::Int(sub)});  // no folder, so no item to list
@@ -327,8 +326,7 @@ TEST_P(HostileHostScan, WithoutUnlockingAListFromAnIndexTakesNoReference) {
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder_->path());
   ASSERT_TRUE(run.ok(l));
-  const std::vector<std::wstring> names = run.names(l);
-  const int32_t sub = static_cast<int32_t>(std::find(names.begin(), names.end(), L"sub") - names.begin());
+  const int32_t sub = run.indexOf(l, L"sub");
   ASSERT_LT(sub, run.count(l));
   run.host().setProperty(l, "Folder", Value::Item(run.folderItem(folder_->path())));
   const int asked = run.host().callCount("GetFolderItem") + run.host().callCount("FolderItemFromPath");

@@ -169,8 +169,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
     run.drop(sub);
   }
   // The real entries beside them answer as ever.
-  const std::vector<std::wstring> names = run.names(l);
-  const int32_t twin = static_cast<int32_t>(std::find(names.begin(), names.end(), L"twin") - names.begin());
+  const int32_t twin = run.indexOf(l, L"twin");
   ASSERT_LT(twin, run.count(l));
   EXPECT_EQ(run.itemPath(l, twin), joined(folder, L"twin"));
   HostObject sub = run.construct({Value::Obj(l), Value::Int(twin)});

@@ -82,6 +82,11 @@ std::vector<std::wstring> ListSession::names(HostObject l) {
   return out;
 }
 
+int32_t ListSession::indexOf(HostObject l, const std::wstring& name) {
+  const std::vector<std::wstring> all = names(l);
+  return static_cast<int32_t>(std::find(all.begin(), all.end(), name) - all.begin());
+}
+
 std::optional<std::wstring> ListSession::itemPath(HostObject l, int32_t index) {
   Value v = at(l, "Item", index);
   if (!v.p) return std::nullopt;

@@ -62,6 +62,7 @@ class ListSession {
   // Name(i) decoded by its tag, with the tag; nullopt for nil.
   std::optional<std::wstring> name(HostObject l, int32_t index, uint32_t* tag = nullptr);
   std::vector<std::wstring> names(HostObject l);  // Name(0 .. Count-1), "<nil>" for nil
+  int32_t indexOf(HostObject l, const std::wstring& name);  // Count when no entry has the name
   std::optional<std::wstring> itemPath(HostObject l, int32_t index);  // the item is released
   // Every per-index method at the index against what is expected there.
   void expectAnswers(HostObject l, int32_t index, const Expected& expected);
