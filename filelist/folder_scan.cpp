@@ -171,14 +171,22 @@ void FillFields(FileEntry& entry, const Found<Char>& found) {
   entry.creationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.created), static_cast<uint32_t>(found.created >> 32));
 }
 
-// One entry's record, its name copied up to its terminator; false when it
-// cannot be added.
+// One entry's record, its name copied up to its terminator, in one byte per
+// unit where every unit fits one and the name fits the buffer it is widened
+// into; false when it cannot be added.
 bool Record(FileListData& list, const Found<wchar_t>& found) {
-  FileEntry* entry = AddEntry(list, (found.chars + 1) * sizeof(wchar_t));
+  const wchar_t* const end = found.name + found.chars;
+  const bool narrow = found.chars < MAX_PATH && std::all_of(found.name, end, [](wchar_t c) { return c < 0x100; });
+  FileEntry* entry = AddEntry(list, (found.chars + 1) * (narrow ? 1 : sizeof(wchar_t)));
   if (!entry) return false;
   FillFields(*entry, found);
-  entry->nameIsWide = true;
-  std::memcpy(entry->name.wide, found.name, found.chars * sizeof(wchar_t));
+  if (narrow) {
+    entry->nameKind = NameKind::Narrow;
+    std::copy(found.name, end, entry->name.narrow);
+  } else {
+    entry->nameKind = NameKind::Wide;
+    std::memcpy(entry->name.wide, found.name, found.chars * sizeof(wchar_t));
+  }
   return true;
 }
 

@@ -120,6 +120,79 @@ TEST_P(AwkwardFolders, NamesFromOneUnitToTheLongestTheFileSystemAllowsFitTheirRe
   EXPECT_TRUE(run.finish());
 }
 
+// A name is kept in one byte per unit when every unit is below U+0100, else
+// in UTF-16; either way it reads back exactly, and its record takes the bytes
+// of its kind, one record after another.
+TEST_P(AwkwardFolders, ANameOfEveryKindReadsBackExactlyWithItsItemAndTakesTheBytesOfItsKind) {
+  const Scan scan = GetParam();
+  const std::wstring ascii = L"plain.txt", latin1 = L"caf\u00E9 \u00FF\u00A0x", longest(255, L'w');
+  const std::wstring greek = L"\u03B1\u03B2\u03B3.txt", pair = L"pair-\xD83D\xDE00";
+  ScratchFolder folder;
+  for (const std::wstring& n : {ascii, latin1, longest, greek, pair}) folder.file(n, 1);
+  folder.folder(L"d\u00E9r");
+  CheckedRun run;
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  expectSnapshot(run, l, folder.path(), scan);
+
+  // The ANSI reading keeps exactly only what its code page holds.
+  std::vector<std::wstring> exact{ascii, latin1, longest};
+  if (scan != Scan::Ansi) exact.insert(exact.end(), {greek, pair});
+  const std::vector<std::wstring> names = run.names(l);
+  for (const std::wstring& n : exact) {
+    const auto at = std::find(names.begin(), names.end(), n);
+    ASSERT_NE(at, names.end()) << emu::toUtf8(n);
+    EXPECT_EQ(run.itemPath(l, static_cast<int32_t>(at - names.begin())), joined(folder.path(), n)) << emu::toUtf8(n);
+  }
+
+  // Each record but the last is followed at once by the next: its size shows
+  // how its name is kept.
+  const std::vector<FsEntry> truth = listFolder(folder.path(), scan);
+  const std::vector<uintptr_t> records = run.recordAddresses(l);
+  ASSERT_EQ(records.size(), truth.size());
+  for (size_t k = 0; k + 1 < records.size(); ++k) {
+    const std::wstring& n = truth[k].wide;
+    const bool narrow = std::all_of(n.begin(), n.end(), [](wchar_t c) { return c < 0x100; });
+    const size_t nameBytes = scan == Scan::Ansi ? truth[k].ansi.size() + 1 : (n.size() + 1) * (narrow ? 1 : 2);
+    const size_t least = filelist::RecordBytes(nameBytes);
+    EXPECT_GE(records[k + 1] - records[k], least) << emu::toUtf8(nameOf(truth[k], scan));
+    EXPECT_LT(records[k + 1] - records[k], least + alignof(filelist::FileEntry)) << emu::toUtf8(nameOf(truth[k], scan));
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+// Made-up find data whose names fill cFileName: 259 units and a terminator,
+// and 260 units without one, which stay UTF-16 however narrow their units.
+struct FullNames {
+  static std::wstring nameOf(int32_t k) { return k == 0 ? std::wstring(259, L'\u00E9') : std::wstring(MAX_PATH, L'a'); }
+  static void __cdecl describe(void*, int32_t k, bool, void* data) {
+    const std::wstring n = nameOf(k);
+    auto* d = static_cast<WIN32_FIND_DATAW*>(data);
+    std::fill(std::begin(d->cFileName), std::end(d->cFileName), L'\0');
+    std::copy(n.begin(), n.end(), d->cFileName);
+  }
+};
+
+TEST(FindDataNames, FillingTheWholeFieldReadBackWhole) {
+  ScratchFolder folder;
+  CheckedRun run;
+  run.scanWith(Scan::Wide);
+  ASSERT_TRUE(run.start());
+  run.control().syntheticEntries = 2;
+  run.control().describeSynthetic = &FullNames::describe;
+  HostObject l = run.list(folder.path());
+  run.control().syntheticEntries = 0;
+  run.control().describeSynthetic = nullptr;
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), 2);
+  for (int32_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(run.name(l, k), FullNames::nameOf(k)) << k;
+    EXPECT_EQ(run.itemPath(l, k), joined(folder.path(), FullNames::nameOf(k))) << k;
+  }
+  EXPECT_TRUE(run.finish());
+}
+
 TEST_P(AwkwardFolders, HiddenSystemReadOnlyEntriesAndAFiveGibibyteFileReadAsTheFileSystemHoldsThem) {
   const Scan scan = GetParam();
   ScratchFolder folder;
