@@ -120,9 +120,9 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
     const double bytes = s.memory.measured ? s.memory.growthPerEntry : -1.0;
     const double greekBytes = s.greekMemory.measured ? s.greekMemory.growthPerEntry : -1.0;
     std::printf("targets at %d entries: construct/raw <= 0.85 %s, construct/handle <= 1.15 %s, "
-                "sort/std::sort <= 0.75 %s, bytes/entry <= 110 %s\n",
+                "sort/std::sort <= 0.75 %s, bytes/entry <= 75 %s\n",
                 s.entries, verdict(constructRaw <= 0.85), verdict(constructHandle <= 1.15), verdict(sortStd <= 0.75),
-                verdict(bytes >= 0 && bytes <= 110));
+                verdict(bytes >= 0 && bytes <= 75));
     std::printf("bench %d: construct/raw %.2f, construct/handle %.2f, peer/construct %.2f, sort/std::sort %.2f, "
                 "bytes/entry %.0f, Greek names %.0f\n",
                 s.entries, constructRaw, constructHandle, peerConstruct, sortStd, bytes, greekBytes);
