@@ -44,8 +44,8 @@ void CheckedRun::scanWith(Scan scan) {
 
 void CheckedRun::ansiFromNowOn() {
   if (checking()) {
-    control().openError = ERROR_ACCESS_DENIED;
-    control().wideFindError = ERROR_ACCESS_DENIED;
+    control().openError = ERROR_CALL_NOT_IMPLEMENTED;
+    control().wideFindError = ERROR_CALL_NOT_IMPLEMENTED;
   } else
     host().config().conversionsFail = true;
 }
