@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,39 @@ TEST(AnsiPath, DoubleByteCharactersEndingIn5CAnd7CAreNoSeparators) {
     const std::wstring name = *run.name(l, i);
     const std::wstring wide = name == asLatin1(L"\u30BD.txt", kShiftJis) ? L"\u30BD.txt" : L"\u30DD";
     EXPECT_EQ(run.itemPath(l, i), asLatin1(asked + L"\\" + wide, kShiftJis)) << i;
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+// A made-up ANSI name ending in a lead byte without its second byte is no text
+// of code page 932: no path names it, so it has no item.
+void __cdecl cutName(void*, int32_t, bool wide, void* data) {
+  if (!wide) std::strcpy(static_cast<WIN32_FIND_DATAA*>(data)->cFileName, "a\x83");
+}
+
+TEST(AnsiPath, ANameThatIsNoTextOfTheCodePageHasNoItem) {
+  ScratchFolder folder;
+  folder.file(L"b.txt");
+  emu::Config config;
+  config.systemEncoding = kShiftJis;
+  CheckedRun run(config);
+  run.scanWith(Scan::Ansi);
+  FaultControl& c = run.control();
+  c.codePage = 932;
+  ASSERT_TRUE(run.start());
+  c.syntheticEntries = 1;
+  c.describeSynthetic = &cutName;
+  HostObject l = run.list(folder.path());
+  c.syntheticEntries = 0;
+  c.describeSynthetic = nullptr;
+  ASSERT_TRUE(run.ok(l));
+  const std::vector<std::wstring> names = run.names(l);
+  ASSERT_EQ(names.size(), 2u);
+  for (int32_t i = 0; i < 2; ++i) {
+    if (names[static_cast<size_t>(i)] == L"b.txt")
+      EXPECT_EQ(run.itemPath(l, i), folder.join(L"b.txt"));
+    else
+      EXPECT_EQ(run.itemPath(l, i), std::nullopt) << "the cut name";
   }
   EXPECT_TRUE(run.finish());
 }

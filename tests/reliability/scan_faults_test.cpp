@@ -391,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HandleFailure{"hidden", true, 0, 0, 0, 0, true, 2, true},
         HandleFailure{"openDenied", false, ERROR_ACCESS_DENIED, 0, 0, 0, true, 2, true},
+        HandleFailure{"openNotImplemented", false, ERROR_CALL_NOT_IMPLEMENTED, 0, 0, 0, true, 2, true},
         HandleFailure{"openOutOfMemory", false, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0, false, 0, false},
         HandleFailure{"classInvalidParameter", false, 0, 1, 0, ERROR_INVALID_PARAMETER, true, 2, true},
         HandleFailure{"classNotSupported", false, 0, 1, 0, ERROR_NOT_SUPPORTED, true, 2, true},
