@@ -181,7 +181,7 @@ Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailCh
   Char* path;
   if (chars < kLongPath || IsVerbatim(tidyAt))
     path = JoinPath<Char>(tidy, chars, tail, tailChars);
-  else if (tidy[0] == '\\' && tidy[1] == '\\')
+  else if (tidy[0] == '\\')  // tidy paths are X:\... or \\server\share\...
     path = JoinPath<Char>(tidy + 2, chars - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
   else
     path = JoinPath<Char>(tidy, chars, tail, tailChars, "\\\\?\\", 4);

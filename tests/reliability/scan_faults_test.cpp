@@ -489,6 +489,9 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   }
 
   // Which paths take the long form, seen through readings that fail at once.
+  wchar_t current[MAX_PATH];
+  ASSERT_EQ(GetCurrentDirectoryW(MAX_PATH, current) > 2 && current[1] == L':', true);
+  const std::wstring currentDrive(current, 2);
   c.openError = c.wideFindError = c.ansiFindError = ERROR_BAD_NETPATH;
   const std::wstring name(250, L'u');
   const std::pair<std::wstring, std::wstring> forms[] = {
@@ -498,6 +501,10 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
       {L"\\\\.\\C:\\" + name, L"\\\\.\\C:\\" + name},
       {L"C:\\" + name.substr(0, 244), L"C:\\" + name.substr(0, 244)},  // 247 characters
       {L"C:\\" + name.substr(0, 245), L"\\\\?\\C:\\" + name.substr(0, 245)},
+      // Tidied into a device path, which then stays as it is.
+      {L"//./C:/" + name.substr(0, 245), L"\\\\.\\C:\\" + name.substr(0, 245)},
+      // A rooted path, on the current drive.
+      {L"\\" + name.substr(0, 250), L"\\\\?\\" + currentDrive + L"\\" + name.substr(0, 250)},
   };
   for (const auto& [path, form] : forms) {
     opened.clear();
