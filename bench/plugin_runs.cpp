@@ -9,6 +9,7 @@
 
 #include "clock.h"
 #include "emulator/support.h"
+#include "emulator/utf8.h"
 
 // The resolver the emulator hands to a plugin.
 extern "C" __attribute__((cdecl)) void* emuResolver(const char* name);

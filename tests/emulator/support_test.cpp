@@ -2,6 +2,10 @@
 // per-index methods.
 #include <iterator>
 
+#include "emulator/dates.h"
+#include "emulator/support.h"
+#include "emulator/utf8.h"
+#include "emulator/windows_path.h"
 #include "sample_host.h"
 
 namespace emutest {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwctype>
 
+#include "emulator/dates.h"
+#include "emulator/utf8.h"
 #include "test_support.h"
 
 namespace testsupport {
