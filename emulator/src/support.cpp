@@ -37,26 +37,4 @@ const Method* findMethod(const ClassInfo& info, std::string_view name, const std
   return methodMatching(info, name, args, [](const Value& v) { return v.type; });
 }
 
-const PerIndexMethod kPerIndexMethods[19] = {
-    {"IsBundle", Type::Boolean},
-    {"FinderFlags", Type::Integer},
-    {"FSSpec", Type::MemoryBlock},
-    {"FSRef", Type::MemoryBlock},
-    {"HFSUniStr255", Type::MemoryBlock},
-    {"Creator", Type::String},
-    {"Type", Type::String},
-    {"Name", Type::String},
-    {"DisplayName", Type::String},
-    {"Visible", Type::Boolean},
-    {"Directory", Type::Boolean},
-    {"Item", Type::FolderItem},
-    {"PhysicalDataLength", Type::Double},
-    {"LogicalDataLength", Type::Double},
-    {"PhysicalResourceLength", Type::Double},
-    {"LogicalResourceLength", Type::Double},
-    {"CreationDate", Type::Double},
-    {"ModificationDate", Type::Double},
-    {"WinFileAttributes", Type::Integer},
-};
-
 }  // namespace emu

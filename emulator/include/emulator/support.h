@@ -1,6 +1,5 @@
 // What any plugin's host needs beside the Host itself: the language's rule for
-// names and the lookup of a class's methods by it; and, for now, the list of
-// FileListZEK's per-index methods.
+// names and the lookup of a class's methods by it.
 #pragma once
 
 #include <string_view>
@@ -21,13 +20,5 @@ bool sameName(std::string_view a, std::string_view b);
 // allocates nothing, as a call must not.
 const Method* findMethod(const ClassInfo& info, std::string_view name, const std::vector<Type>& parameters);
 const Method* findMethod(const ClassInfo& info, std::string_view name, const std::vector<Value>& args);
-
-// The per-index methods of FileListZEK, each taking the index alone, in the
-// order of the class's rows.
-struct PerIndexMethod {
-  const char* name;
-  Type result;
-};
-extern const PerIndexMethod kPerIndexMethods[19];
 
 }  // namespace emu
