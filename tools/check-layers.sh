@@ -61,6 +61,7 @@ while read -r symbol; do
 done < <("$nm" "$kernel32" 2>/dev/null | awk '$2 == "I" && $3 ~ /^__imp_/ { print substr($3, 7) }')
 
 objects=0
+declare -A reported   # once, however many builds show it
 for build in "$@"; do
   [ -d "$build" ] || { echo "layers: no build in $build" >&2; exit 1; }
   build=$(cd "$build" && pwd)
@@ -82,7 +83,8 @@ for build in "$@"; do
     [ -n "$rank" ] && [ "$rank" -gt 0 ] || continue
     objects=$((objects + 1))
     while read -r name; do
-      if [ -n "${imported[$name]:-}" ]; then
+      if [ -n "${imported[$name]:-}" ] && [ -z "${reported[$source $name]:-}" ]; then
+        reported[$source $name]=1
         shown=${name#_}
         fail "$source imports KERNEL32's ${shown%@*} outside platform/"
       fi
