@@ -30,7 +30,7 @@ fail() {
 
 # Includes. A quoted name is looked for beside the file first, then from the
 # root, the one include root the plugin has.
-mapfile -t files < <(git ls-files -- "${layers[@]/%//}" "$checking_platform")
+mapfile -t files < <(find "${layers[@]}" -type f | sort; echo "$checking_platform")
 for file in "${files[@]}"; do
   if [ "$file" = "$checking_platform" ]; then
     own=0
