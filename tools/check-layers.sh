@@ -97,4 +97,8 @@ if [ $# -gt 0 ] && [ "$objects" -eq 0 ]; then
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "layers: each folder includes only those below it; KERNEL32 only through platform/"
+if [ $# -eq 0 ]; then
+  echo "layers: each folder includes only those below it (no build given: imports not read)"
+else
+  echo "layers: each folder includes only those below it; KERNEL32 only through platform/"
+fi
