@@ -1,4 +1,5 @@
 // Text-encoding codes of the host and their Windows code pages.
+#include "emulator/utf8.h"
 #include "internal.h"
 
 namespace emu {

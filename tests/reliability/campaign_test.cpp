@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "checked_run.h"
+#include "emulator/utf8.h"
 
 namespace reliability {
 namespace {

@@ -1,5 +1,9 @@
 #include "checked_run.h"
 
+#include "emulator/heap_use.h"
+#include "emulator/utf8.h"
+#include "emulator/windows_path.h"
+
 namespace reliability {
 
 std::string dllPath(Dll dll) {

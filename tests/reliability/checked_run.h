@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/dates.h"
 #include "emulator/host.h"
 #include "fault_control.h"
 #include "list_session.h"

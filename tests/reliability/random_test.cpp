@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "checked_run.h"
+#include "emulator/utf8.h"
 
 namespace reliability {
 namespace {

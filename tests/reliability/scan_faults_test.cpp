@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "checked_run.h"
+#include "emulator/utf8.h"
 
 namespace reliability {
 namespace {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/file_list_zek.h"
 #include "emulator/support.h"
 
 namespace emu {
@@ -55,8 +56,6 @@ struct ClassTexts {
   // What REALLoadGlobalMethod is given: module name, prototype.
   std::optional<std::pair<std::string, std::string>> globalMethod;
 };
-// The texts of the class FileListZEK.
-ClassTexts fileListZekTexts();
 
 struct Config {
   // Lookup number (1-based, counted per name) from which the resolver knows a
