@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "filelist/ansi_text.h"
 #include "filelist/file_entry.h"
 #include "filelist/file_list_methods.h"
 #include "filelist/path_join.h"
@@ -40,8 +41,8 @@ HostObject WideItem(HostString path, const wchar_t* name) {
   return folder ? ItemAtWidePath(folder.get(), name) : nullptr;
 }
 
-// The ANSI way: the folder's path in the system encoding, the text the ANSI
-// scan read, joined as bytes to the name that scan recorded.
+// The ANSI way: the folder's path as the ANSI reading read it, joined as
+// bytes to the name that reading recorded.
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
   if (folderBytes == 0) return nullptr;
@@ -78,6 +79,12 @@ bool NamesOnlyItself(const Char* name) {
   return true;
 }
 
+// An ANSI name is held to the same rule by its characters, not its bytes.
+bool AnsiNameOnlyItself(const char* name) {
+  wchar_t wide[MAX_PATH];
+  return WideNameOf(name, wide) && NamesOnlyItself(wide);
+}
+
 // The UTF-16 name of an entry the wide readings recorded, a narrow one widened
 // into the buffer; null for an ANSI name.
 const wchar_t* WideName(const FileEntry& entry, wchar_t (&buffer)[MAX_PATH]) {
@@ -97,11 +104,12 @@ HostObject ItemOf(const FileListData& list, int32_t index) {
   if (!entry) return nullptr;
   wchar_t widened[MAX_PATH];
   const wchar_t* wide = WideName(*entry, widened);
-  if (wide ? !NamesOnlyItself(wide) : !NamesOnlyItself(entry->name.ansi)) return nullptr;
+  if (wide ? !NamesOnlyItself(wide) : !AnsiNameOnlyItself(entry->name.ansi)) return nullptr;
   host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
   if (wide) return WideItem(path.get(), wide);
-  path = host::FolderPathInSystemEncoding(std::move(path));
+  const host::StringRef utf16(host::REALConvertString(path.get(), host::kEncodingUtf16));
+  path = AnsiFolderPath(std::move(path), utf16.get());
   return AnsiItem(path.get(), entry->name.ansi);
 }
 

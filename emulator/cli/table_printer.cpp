@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "emulator/support.h"
+#include "emulator/dates.h"
 #include "printers.h"
 
 namespace flzcli {
