@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <map>
-#include <optional>
 
 #include "emulator/support.h"
 #include "printers.h"
@@ -25,23 +23,7 @@ std::string format(const char* pattern, ...) {
 
 }  // namespace
 
-// The zone's rules for that year, as the platform knows them (a rule that
-// changed since then included); asked once per year met.
-const TIME_ZONE_INFORMATION* zoneOfYear(WORD year) {
-  static DYNAMIC_TIME_ZONE_INFORMATION zone;
-  static const bool known = GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
-  static std::map<WORD, std::optional<TIME_ZONE_INFORMATION>> years;
-  if (!known) return nullptr;
-  auto it = years.find(year);
-  if (it == years.end()) {
-    TIME_ZONE_INFORMATION rules;
-    it = years.emplace(year, GetTimeZoneInformationForYear(year, &zone, &rules) ? std::optional(rules) : std::nullopt)
-             .first;
-  }
-  return it->second ? &*it->second : nullptr;
-}
-
-std::string localDateTime(double seconds1904) {
+std::string utcDateTime(double seconds1904) {
   // The inverse of emu::seconds1904, in long double: any double may come.
   long double ticks = (static_cast<long double>(seconds1904) + emu::kSeconds1601To1904) * emu::kTicksPerSecond;
   // Before 1601 or past what FILETIME holds (a date the plugin got wrong, say):
@@ -50,14 +32,10 @@ std::string localDateTime(double seconds1904) {
     ULARGE_INTEGER value;
     value.QuadPart = static_cast<ULONGLONG>(std::llroundl(ticks));
     FILETIME utc{value.LowPart, value.HighPart};
-    SYSTEMTIME u, t;
-    // The offset in force on that date, not today's.
+    SYSTEMTIME u;
+    // UTC, not local time: Wine's zones carry one set of rules for every year.
     if (FileTimeToSystemTime(&utc, &u)) {
-      const TIME_ZONE_INFORMATION* zone = zoneOfYear(u.wYear);
-      if (zone && SystemTimeToTzSpecificLocalTime(zone, &u, &t)) {
-        return format("%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                      t.wSecond);
-      }
+      return format("%04u-%02u-%02u %02u:%02u:%02u", u.wYear, u.wMonth, u.wDay, u.wHour, u.wMinute, u.wSecond);
     }
   }
   return format("%.17g s", seconds1904);
@@ -113,13 +91,13 @@ void Printer::cannotRead(const EntryRecord& e) {
 void TablePrinter::header(const ListHeader& h) {
   out_.line("Folder: " + (h.folder ? shownName(*h.folder, false) : "(nil)") +
             format("   OK: %s   Count: %d\n", h.ok ? "true" : "false", h.count));
-  out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified", "attrs", "name"));
+  out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified (UTC)", "attrs", "name"));
 }
 
 void TablePrinter::entry(const EntryRecord& e) {
   std::string size = e.directory ? "" : format("%.0f", e.logicalDataLength);
   line_ = format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
-                 localDateTime(e.modificationDate).c_str(),
+                 utcDateTime(e.modificationDate).c_str(),
                  attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
   line_.append(2 * static_cast<size_t>(e.depth), ' ');
   line_ += e.name ? shownName(*e.name) : "(nil)";

@@ -4,7 +4,6 @@
 usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL FAULTY_DLL
 """
 import calendar
-import datetime
 import json
 import os
 import re
@@ -237,26 +236,23 @@ class Cli(unittest.TestCase):
                    f"to /dev/full: exit {run.returncode}, {run.stderr}")
 
     def test_dates(self):
-        """Each date in the local time of its own day: summer and winter differ in New York."""
-        root = self.root
-        zone = "America/New_York"
-        os.environ["TZ"] = zone
-        time.tzset()
-        moments = {"summer.txt": calendar.timegm((2026, 7, 1, 12, 0, 0)),
-                   "winter.txt": calendar.timegm((2026, 1, 15, 12, 0, 0)),
-                   "old summer.txt": calendar.timegm((1995, 7, 1, 12, 0, 0))}
-        dated = os.path.join(root, "dated")
+        """The table's times are UTC whatever the zone, one with a half-hour shift included."""
+        moments = {"1970 summer.txt": (1970, 7, 1, 12, 0, 0), "1996 spring.txt": (1996, 3, 12, 12, 0, 0),
+                   "2026 winter.txt": (2026, 1, 15, 23, 45, 1), "2100 new year.txt": (2100, 1, 1, 0, 0, 0)}
+        dated = os.path.join(self.root, "dated")
         os.mkdir(dated)
         for name, moment in moments.items():
             path = os.path.join(dated, name)
             open(path, "wb").close()
-            stamp(path, moment)
-        run = flz(dated, env=dict(os.environ, TZ=zone))
-        rows = run.stdout.decode("utf-8").splitlines()
-        for name, moment in moments.items():
-            want = datetime.datetime.fromtimestamp(moment).strftime("%Y-%m-%d %H:%M:%S")
-            row = next(r for r in rows if r.endswith("  " + name))
-            self.check(f"  {want}  " in row, f"{name}: {row}, want {want}")
+            stamp(path, calendar.timegm(moment))
+        for zone in ("Europe/Berlin", "America/New_York", "Australia/Lord_Howe"):
+            run = flz(dated, env=dict(os.environ, TZ=zone))
+            rows = run.stdout.decode("utf-8").splitlines()
+            self.check(run.returncode == 0 and "modified (UTC)" in rows[1], f"{zone}: {rows[:2]}")
+            for name, moment in moments.items():
+                want = "%04d-%02d-%02d %02d:%02d:%02d" % moment
+                row = next((r for r in rows if r.endswith("  " + name)), "")
+                self.check(f"  {want}  " in row, f"{zone}, {name}: {row!r}, want {want}")
 
     def test_parallel(self):
         """Calls started together after a source changed: one builds, all list."""
