@@ -57,9 +57,11 @@ std::string auditLine(const emu::Audit& audit, bool soaked, std::optional<int64_
 std::string utcDateTime(double seconds1904);
 // R H S D A always (a dash when clear), then the letters of any other bits set.
 std::string attributeLetters(uint32_t attributes);
-// A name as a terminal should show it: a backslash as \\, a character below
-// 32 or 127 as an escape (\n, \t, \r, \x1b), so that no name moves the
-// cursor, starts a row or sends the terminal a command. A path keeps its
+// A name as a terminal should show it, character by character: a backslash
+// as \\, a character below 32 or 127 as an escape (\n, \t, \r, \x1b), a C1
+// control, U+2028, U+2029 or a bidirectional control as \u{202e}, and a byte
+// that is not UTF-8 as \xff, so that no name moves the cursor, starts or
+// reorders a row or sends the terminal a command. A path keeps its
 // backslashes as they are (backslashes false).
 std::string shownName(const std::string& name, bool backslashes = true);
 // A string as JSON, quoted; invalid UTF-8 becomes U+FFFD.

@@ -6,6 +6,7 @@
 
 #include "emulator/support.h"
 #include "printers.h"
+#include "utf8.h"
 
 namespace flzcli {
 
@@ -60,13 +61,40 @@ std::string attributeLetters(uint32_t attributes) {
   return letters;
 }
 
+namespace {
+
+// Characters that a terminal obeys or that reorder or break a row: the C1
+// controls, the line and paragraph separators and the bidirectional controls.
+bool obeyed(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
 std::string shownName(const std::string& name, bool backslashes) {
   static const char kHex[] = "0123456789abcdef";
   std::string shown;
-  for (char ch : name) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t k = 0; k < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[k]);
+    if (c >= 0x80) {
+      const size_t n = utf8Sequence(name, k);
+      if (n == 0) {  // not UTF-8: the byte itself, always 0x80 or more
+        shown += "\\x";
+        shown += kHex[c >> 4];
+        shown += kHex[c & 15];
+        ++k;
+        continue;
+      }
+      const char32_t code = utf8CodePoint(name, k, n);
+      if (obeyed(code)) shown += format("\\u{%x}", static_cast<unsigned>(code));
+      else shown.append(name, k, n);
+      k += n;
+      continue;
+    }
+    ++k;
     if (c >= 32 && c != 127 && (c != '\\' || !backslashes)) {
-      shown += ch;
+      shown += static_cast<char>(c);
       continue;
     }
     shown += '\\';

@@ -40,7 +40,7 @@ def faulty(fault, *args):
 
 def lines_of(run):
     text = run.stdout.decode("utf-8")  # must be valid UTF-8
-    return [json.loads(line) for line in text.splitlines()]
+    return [json.loads(line) for line in text.split("\n")[:-1]]  # U+2028 is no line end
 
 
 def windows_path(path):
@@ -300,7 +300,9 @@ class Cli(unittest.TestCase):
         odd = os.path.join(os.path.dirname(root), "odd")  # beside the fixture, which the rows above list
         os.mkdir(odd)
         shown = {"two\nlines": "two\\nlines", "\x1b[2Jclear": "\\x1b[2Jclear", "tab\there": "tab\\there",
-                 "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f"}
+                 "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f",
+                 "\u009b31m\u0085\u202etxt.exe": "\\u{9b}31m\\u{85}\\u{202e}txt.exe",
+                 "row\u2028break\u2029\u2066": "row\\u{2028}break\\u{2029}\\u{2066}"}
         for name in shown:
             open(os.path.join(odd, name), "wb").close()
         odd_run = flz(odd)
