@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """flz-host on folders made here: its answers against what the file system holds.
 
-usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL FAULTY_DLL
+usage: cli_test.py CASE HOST_RUN FLZ_HOST DLL FAULTY_DLL
 """
 import calendar
 import json
@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-CASE, WINE_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
+CASE, HOST_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
 SECONDS_1601_TO_1904 = 9_561_628_800
 ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
@@ -25,7 +25,7 @@ OLD_NAME = "old.txt"  # dated before 1904
 
 
 def command(*args, plugin=DLL):
-    return [WINE_RUN, FLZ_HOST, "--plugin", plugin, *args]
+    return [HOST_RUN, FLZ_HOST, "--plugin", plugin, *args]
 
 
 def flz(*args, plugin=DLL, env=None, timeout=500):
@@ -257,7 +257,7 @@ class Cli(unittest.TestCase):
     def test_parallel(self):
         """Calls started together after a source changed: one builds, all list."""
         root = self.root
-        source = os.path.dirname(os.path.dirname(os.path.abspath(WINE_RUN)))
+        source = os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN)))
         os.utime(os.path.join(source, "bench", "main.cpp"))  # only the bench is built again
         calls = [subprocess.Popen([os.path.join(source, "run"), "list", root], stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE) for _ in range(3)]
@@ -369,15 +369,37 @@ class Cli(unittest.TestCase):
 
         # An access violation, or the illegal instruction of a build that traps on
         # the null pointer first.
+        # flz-host's own 70, recorded by its crash handler: one line.
         run = faulty("crash", root)
-        self.check(run.returncode == 70 and re.match(rb"./run list: crashed: exception 0xC000(0005|001D) at ", run.stderr),
+        self.check(run.returncode == 70 and re.fullmatch(rb"./run list: crashed: exception 0xC000(0005|001D) at \S+\n", run.stderr),
                    f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
         run = faulty("overflow", root)
-        self.check(run.returncode == 70 and b"0xC00000FD" in run.stderr,
+        self.check(run.returncode == 70 and re.fullmatch(rb"./run list: crashed: exception 0xC00000FD at \S+\n", run.stderr),
                    f"a stack overflow in the plugin: exit {run.returncode}, {run.stderr}")
+        # A status flz-host did not choose is not passed on as its own.
+        ended = b"./run list: the process ended with status %d (Wine could not start, or the plugin ended it)\n"
+        run = faulty("exit", root)
+        self.check(run.returncode == 70 and run.stderr.endswith(ended % 3), f"ExitProcess(3): exit {run.returncode}, {run.stderr}")
+        run = subprocess.run(["bash", "-c", 'ulimit -v 1000000 && exec "$@"', "-", *command(root)],
+                             capture_output=True, timeout=120)
+        self.check(run.returncode == 70 and re.search(rb"the process ended with status \d+ \(Wine", run.stderr),
+                   f"Wine without the memory to start: exit {run.returncode}, {run.stderr[-300:]}")
 
-        run = flz(os.path.join(root, "x" * 33000))
-        self.check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")
+        # The limit is in UTF-16 units, whatever the locale counts.
+        emoji = os.path.join(root, "\U0001F600" * 17000)  # 34,000 units
+        accented = os.path.join(root, "\u00e9" * 20000)  # 20,000 units, 40,000 bytes
+        for locale in ("C", "C.UTF-8"):
+            env = dict(os.environ, LC_ALL=locale)
+            for folder in (os.path.join(root, "x" * 33000), emoji):
+                run = flz(folder, env=env)
+                self.check(run.returncode == 64 and not run.stdout and re.fullmatch(
+                    rb"./run list: the command line is \d+ UTF-16 units long; Windows passes at most 32765\n", run.stderr),
+                    f"LC_ALL={locale}, a FOLDER too long: exit {run.returncode}, {run.stderr}")
+            run = flz(accented, env=env)
+            self.check(run.returncode == 1 and b"is not OK" in run.stderr,
+                       f"LC_ALL={locale}, 20,000 \u00e9: exit {run.returncode}, {run.stderr[-300:]}")
+            names = {e["name"] for e in lines_of(flz("--json", root, env=env))[1:]}
+            self.check("日本語.txt" in names, f"LC_ALL={locale}: names read as UTF-8: {names}")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
           which only the soak's heap measure can catch;
    crash  writes through a null pointer;
    overflow  recurses until the stack overflows;
+   exit   ends the process with ExitProcess(3), a status flz-host never chose;
    and, whenever the plugin asks for a folder's path:
    unreadable  gives no path for a folder named "locked", so that its list
           cannot be read. */
@@ -41,6 +42,7 @@ static void __cdecl faultyUnlock(void* object) {
   if (strstr(g_fault, "overflow")) (void)deeper(0);
   if (strstr(g_fault, "leak")) (void)HeapAlloc(GetProcessHeap(), 0, 16);
   if (strstr(g_fault, "crash")) *(volatile int*)NULL = 1;
+  if (strstr(g_fault, "exit")) ExitProcess(3);
   g_unlock(object);
 }
 
