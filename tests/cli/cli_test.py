@@ -283,6 +283,18 @@ class Cli(unittest.TestCase):
         self.check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
         self.check(lines[-1]["audit"]["heapGrowthBytes"] == 0, f"audit {lines[-1]}")
 
+        # The lines about sub-folders not read come in the last round only; what
+        # writing them takes is no leak. Without string encodings no sub-list is OK.
+        os.makedirs(os.path.join(root, "sub", "locked", "inside"))
+        soak = ("--audit", "--repeat", "3", "--recursive")
+        for name, run in (("unreadable", faulty("unreadable", *soak, root)),
+                          ("unreadable, JSON", faulty("unreadable", "--json", *soak, root)),
+                          ("no REALSetStringEncoding", flz("--without", "REALSetStringEncoding", *soak, root))):
+            audit = json.loads(run.stdout.decode("utf-8").split("\n")[-2])["audit"]
+            self.check(run.returncode == 1 and b"cannot read" in run.stderr and audit == {
+                "strings": 0, "objects": 0, "doubleReleases": 0, "contractFailures": 0, "heapGrowthBytes": 0},
+                f"{name}: exit {run.returncode}, audit {audit}, {run.stderr[-300:]}")
+
         # 16 bytes leaked per list closed, one list per round.
         for rounds, status, growth in ((2, 0, None), (3, 3, 16), (6, 3, 64)):
             run = faulty("leak", "--audit", "--repeat", str(rounds), root)
