@@ -302,6 +302,11 @@ class Cli(unittest.TestCase):
             self.check(run.returncode == status and audit["heapGrowthBytes"] == growth,
                        f"leaking, {rounds} rounds: exit {run.returncode}, audit {audit}")
             self.check(status == 0 or b"a leak" in run.stderr, f"{rounds} rounds: {run.stderr}")
+        # A host string kept per round: the audit counts it, whatever the heaps say.
+        run = faulty("strand", "--audit", "--repeat", "3", root)
+        audit = json.loads(run.stdout.decode("utf-8").splitlines()[-1])["audit"]
+        self.check(run.returncode == 3 and audit["strings"] == 3 and b"not clean" in run.stderr,
+                   f"a string kept per round: exit {run.returncode}, audit {audit}")
 
     def test_table(self):
         root = self.root
