@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "clock.h"
-#include "emulator/support.h"
+#include "emulator/dates.h"
 
 namespace bench {
 namespace {

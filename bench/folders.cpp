@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "baselines.h"
-#include "emulator/support.h"
+#include "emulator/utf8.h"
 
 namespace bench {
 namespace {

@@ -17,7 +17,8 @@
 
 #include "baselines.h"
 #include "clock.h"
-#include "emulator/support.h"
+#include "emulator/utf8.h"
+#include "emulator/windows_path.h"
 #include "folders.h"
 #include "memory_probe.h"
 #include "plugin_runs.h"

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <string_view>
 
 #include "clock.h"
-#include "emulator/support.h"
+#include "emulator/file_list_zek.h"
+#include "emulator/utf8.h"
 
 // The resolver the emulator hands to a plugin.
 extern "C" __attribute__((cdecl)) void* emuResolver(const char* name);
@@ -94,14 +93,14 @@ HostCallCost PluginRuns::hostCalls(const std::wstring& folder) {
 
 double PluginRuns::readEverything(emu::HostObject list, int count, std::vector<double>* dates) {
   dates->assign(static_cast<size_t>(count), 0.0);
-  const emu::PerIndexMethod* modificationDate =
-      std::find_if(std::begin(emu::kPerIndexMethods), std::end(emu::kPerIndexMethods),
-                   [](const emu::PerIndexMethod& m) { return std::string_view(m.name) == "ModificationDate"; });
+  const std::vector<emu::PerIndexMethod>& methods = emu::fileListZekPerIndexMethods();
+  const auto modificationDate = std::find_if(methods.begin(), methods.end(),
+                                             [](const emu::PerIndexMethod& m) { return m.name == "ModificationDate"; });
   const int64_t start = Now();
   for (int i = 0; i < count; ++i) {
     const std::vector<emu::Value> index{emu::Value::Int(i)};
-    for (const emu::PerIndexMethod& method : emu::kPerIndexMethods) {
-      const std::optional<emu::Value> v = host_.call(list, method.name, index);
+    for (auto method = methods.begin(); method != methods.end(); ++method) {
+      const std::optional<emu::Value> v = host_.call(list, method->name, index);
       if (!v) continue;
       switch (v->type) {
         case emu::Type::String:
@@ -112,7 +111,7 @@ double PluginRuns::readEverything(emu::HostObject list, int count, std::vector<d
           break;
         default: break;
       }
-      if (&method == modificationDate) (*dates)[static_cast<size_t>(i)] = v->d;
+      if (method == modificationDate) (*dates)[static_cast<size_t>(i)] = v->d;
     }
   }
   return SecondsSince(start);

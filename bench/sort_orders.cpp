@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "date_orders.h"
 #include "emulator/host.h"
+#include "emulator/utf8.h"
 #include "fault_control.h"
 
 namespace bench {

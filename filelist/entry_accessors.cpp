@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "filelist/ansi_text.h"
 #include "filelist/file_entry.h"
 #include "filelist/file_list_methods.h"
 #include "filelist/path_join.h"
@@ -40,8 +41,8 @@ HostObject WideItem(HostString path, const wchar_t* name) {
   return folder ? ItemAtWidePath(folder.get(), name) : nullptr;
 }
 
-// The ANSI way: the folder's path in the system encoding, the text the ANSI
-// scan read, joined as bytes to the name that scan recorded.
+// The ANSI way: the folder's path as the ANSI reading read it, joined as
+// bytes to the name that reading recorded.
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
   if (folderBytes == 0) return nullptr;
@@ -78,16 +79,23 @@ bool NamesOnlyItself(const Char* name) {
   return true;
 }
 
+// An ANSI name is held to the same rule by its characters, not its bytes.
+bool AnsiNameOnlyItself(const char* name) {
+  wchar_t wide[MAX_PATH];
+  return WideNameOf(name, wide) && NamesOnlyItself(wide);
+}
+
 // Without a path for the folder, or with an empty one, there is no path for the
 // entry either: a lone backslash and the name would name another file.
 HostObject ItemOf(const FileListData& list, int32_t index) {
   FileEntry* entry = EntryAt(list, index);
   if (!entry) return nullptr;
-  if (entry->nameIsWide ? !NamesOnlyItself(entry->name.wide) : !NamesOnlyItself(entry->name.ansi)) return nullptr;
+  if (entry->nameIsWide ? !NamesOnlyItself(entry->name.wide) : !AnsiNameOnlyItself(entry->name.ansi)) return nullptr;
   host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
   if (entry->nameIsWide) return WideItem(path.get(), entry->name.wide);
-  path = host::FolderPathInSystemEncoding(std::move(path));
+  const host::StringRef utf16(host::REALConvertString(path.get(), host::kEncodingUtf16));
+  path = AnsiFolderPath(std::move(path), utf16.get());
   return AnsiItem(path.get(), entry->name.ansi);
 }
 

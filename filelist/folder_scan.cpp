@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "filelist/ansi_text.h"
 #include "filelist/file_entry.h"
 #include "filelist/find_handle.h"
 #include "filelist/path_join.h"
@@ -61,13 +62,18 @@ struct AnsiApi {
   static BOOL Next(HANDLE search, Data* data) { return platform::FindNextFileA(search, data); }
 };
 
-// How a reading ended. Only one that could not start lets another kind
-// stand in: one that began, or ran out of memory, fails the construction.
-enum class Outcome { Listed, NotStarted, Failed };
+// How a reading ended. A reading that could not start on the folder lets
+// another way to the same UTF-16 path stand in; only one that cannot be used
+// at all lets the ANSI functions stand in. One that began, or ran out of
+// memory, fails the construction.
+enum class Outcome { Listed, NotStarted, Unavailable, Failed };
 
 bool IsMemoryShortage(DWORD error) { return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY; }
 
-Outcome NotStartedBecause(DWORD error) { return IsMemoryShortage(error) ? Outcome::Failed : Outcome::NotStarted; }
+Outcome NotStartedBecause(DWORD error) {
+  if (error == ERROR_CALL_NOT_IMPLEMENTED) return Outcome::Unavailable;
+  return IsMemoryShortage(error) ? Outcome::Failed : Outcome::NotStarted;
+}
 
 // A folder in which find-first finds nothing at all (an empty drive root) is
 // listed. Find-next ends a listing only with ERROR_NO_MORE_FILES; any other
@@ -124,9 +130,42 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
 // The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
 constexpr uint32_t kLongPath = 248;
 
+DWORD FullPathOf(const wchar_t* path, DWORD room, wchar_t* out) { return platform::GetFullPathNameW(path, room, out); }
+DWORD FullPathOf(const char* path, DWORD room, char* out) { return platform::GetFullPathNameA(path, room, out); }
+
+// Paths in the \\?\ or \\.\ form are read as they stand.
+template <typename At>
+bool IsVerbatim(At at) {
+  return at(0) == '\\' && at(1) == '\\' && (at(2) == '?' || at(2) == '.') && at(3) == '\\';
+}
+
+// The system's tidy form of the path (its "/", ".", "..", doubled separators
+// and trailing dots resolved) and its length; null when the system
+// cannot tidy it or memory is short.
+template <typename Char>
+Char* Tidied(const char* text, uint32_t n, DWORD& chars) {
+  auto* plain = static_cast<Char*>(platform::AllocZeroed((n + 1) * sizeof(Char)));
+  if (!plain) return nullptr;
+  std::memcpy(plain, text, n * sizeof(Char));
+  const DWORD room = FullPathOf(plain, 0, nullptr);
+  auto* tidy = room ? static_cast<Char*>(platform::AllocZeroed(room * sizeof(Char))) : nullptr;
+  if (tidy) {
+    chars = FullPathOf(plain, room, tidy);
+    if (chars - 1 >= room - 1) {  // 0, a failure, wraps past the room too
+      platform::Free(tidy);
+      tidy = nullptr;
+    }
+  }
+  platform::Free(plain);
+  return tidy;
+}
+
 // The path of the folder whose path is n characters of text (n > 0), with the
-// tail after it; a long one in its \\?\ form (\\?\UNC\server\share for
-// \\server\share) unless it has one. Null when memory is short.
+// tail after it; null when memory is short or the path cannot be tidied. A
+// short path goes as the host gives it: the system tidies it itself. A long
+// one is tidied first, as the \\?\ form is read as it stands, and its tidy
+// length decides: from kLongPath on it gets that form (\\?\UNC\server\share
+// for \\server\share).
 template <typename Char>
 Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
   const auto at = [text](size_t i) {
@@ -134,11 +173,20 @@ Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailCh
     std::memcpy(&c, text + i * sizeof(Char), sizeof c);  // the host's text may lie at an odd address
     return c;
   };
-  const bool twoBackslashes = n >= 2 && at(0) == '\\' && at(1) == '\\';
-  if (n < kLongPath || (twoBackslashes && (at(2) == '?' || at(2) == '.') && at(3) == '\\'))
-    return JoinPath<Char>(text, n, tail, tailChars);
-  if (twoBackslashes) return JoinPath<Char>(text + 2 * sizeof(Char), n - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
-  return JoinPath<Char>(text, n, tail, tailChars, "\\\\?\\", 4);
+  if (n < kLongPath || IsVerbatim(at)) return JoinPath<Char>(text, n, tail, tailChars);
+  DWORD chars = 0;
+  Char* tidy = Tidied<Char>(text, n, chars);
+  if (!tidy) return nullptr;
+  const auto tidyAt = [tidy](size_t i) { return tidy[i]; };
+  Char* path;
+  if (chars < kLongPath || IsVerbatim(tidyAt))
+    path = JoinPath<Char>(tidy, chars, tail, tailChars);
+  else if (tidy[0] == '\\')  // tidy paths are X:\... or \\server\share\...
+    path = JoinPath<Char>(tidy + 2, chars - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
+  else
+    path = JoinPath<Char>(tidy, chars, tail, tailChars, "\\\\?\\", 4);
+  platform::Free(tidy);
+  return path;
 }
 
 // An empty path names no folder: "\*.*" would list the root of the current drive.
@@ -202,26 +250,28 @@ struct Filling {
 };
 
 // One reading of the folder: on the folder's own path in UTF-16 the handle
-// batches, else the wide find functions; else the ANSI ones on the path in the
-// system encoding. Each stands in only for one that could not start. Nothing
-// that ran out of memory is retried another way: the ANSI names of a folder
-// the wide scan can read would be a poorer list, not OK.
+// batches, else the wide find functions; else the ANSI ones. The find
+// functions stand in for batches that could not start; the ANSI ones only
+// where the wide readings cannot be used at all (missing, not implemented, or
+// no UTF-16 text of the path), as their path may name another folder and
+// their names are poorer. A wide reading that failed on the folder fails the
+// list. Nothing that ran out of memory is retried another way.
 template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
   host::StringRef path = host::FolderPath(folder);
   if (!path) return false;
-  Outcome outcome = Outcome::NotStarted;
-  if (HandleRead || WideFind) {
-    if (const host::StringRef utf16{host::REALConvertString(path.get(), host::kEncodingUtf16)}) {
-      const char* text = host::TextOf(utf16.get());
-      const uint32_t units = host::WideLengthOf(utf16.get());
-      if (HandleRead) outcome = ReadFolderBatches(text, units, sink);
-      if (WideFind && outcome == Outcome::NotStarted) outcome = EnumerateFolder<WideApi>(text, units, sink);
-    }
+  const host::StringRef utf16{host::REALConvertString(path.get(), host::kEncodingUtf16)};
+  Outcome outcome = Outcome::Unavailable;
+  if (utf16) {
+    const char* text = host::TextOf(utf16.get());
+    const uint32_t units = host::WideLengthOf(utf16.get());
+    if (HandleRead) outcome = ReadFolderBatches(text, units, sink);
+    if (WideFind && (outcome == Outcome::NotStarted || outcome == Outcome::Unavailable))
+      outcome = EnumerateFolder<WideApi>(text, units, sink);
   }
-  if (outcome == Outcome::NotStarted) {
-    path = host::FolderPathInSystemEncoding(std::move(path));
-    outcome = EnumerateFolder<AnsiApi>(host::TextOf(path.get()), host::NarrowLengthOf(path.get()), sink);
+  if (outcome == Outcome::Unavailable) {
+    const host::StringRef ansi = AnsiFolderPath(std::move(path), utf16.get());
+    outcome = EnumerateFolder<AnsiApi>(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), sink);
   }
   return outcome == Outcome::Listed;
 }

@@ -1,10 +1,11 @@
 // The one way paths are joined: the folder's text, one backslash unless it
-// already ends with one, then the tail.
+// already ends with one (a character, not a trail byte), then the tail.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
+#include "filelist/ansi_text.h"
 #include "platform/platform.h"
 
 namespace filelist {
@@ -24,7 +25,7 @@ Char* JoinPath(const void* folder, size_t folderChars, const Char* tail, size_t 
   for (size_t i = 0; i < prefixChars; ++i) path[i] = static_cast<Char>(prefix[i]);
   std::memcpy(path + prefixChars, folder, folderChars * sizeof(Char));
   Char* end = path + prefixChars + folderChars;
-  if (end[-1] != '\\') *end++ = '\\';
+  if (!EndsWithBackslash(path + prefixChars, folderChars)) *end++ = '\\';
   std::memcpy(end, tail, tailChars * sizeof(Char));
   return path;
 }

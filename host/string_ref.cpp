@@ -14,8 +14,4 @@ StringRef FolderPath(HostObject folder) {
   return StringRef(REALpathFromFolderItem(folder));
 }
 
-StringRef FolderPathInSystemEncoding(StringRef path) {
-  return ConvertedOrKept(std::move(path), REALGetFontEncoding("System"));
-}
-
 }  // namespace host

@@ -47,7 +47,4 @@ StringRef ConvertedOrKept(StringRef s, uint32_t encoding);
 // path, or when the host could not take the reference back.
 StringRef FolderPath(HostObject folder);
 
-// A folder's path in the encoding of the host's system font, or unconverted.
-StringRef FolderPathInSystemEncoding(StringRef path);
-
 }  // namespace host

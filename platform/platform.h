@@ -29,4 +29,14 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposi
 BOOL CloseHandle(HANDLE handle);
 DWORD GetLastError();
 
+// The system's tidy absolute form of a path; the characters written, or the
+// room needed (terminator included) when the buffer is too small; 0 on failure.
+DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer);
+DWORD GetFullPathNameA(const char* path, DWORD chars, char* buffer);
+
+// The ANSI code page and its characters.
+UINT GetACP();
+int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units);
+BOOL IsDBCSLeadByteEx(UINT page, BYTE byte);
+
 }  // namespace platform

@@ -21,4 +21,17 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposi
 BOOL CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 DWORD GetLastError() { return ::GetLastError(); }
 
+DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
+  return ::GetFullPathNameW(path, chars, buffer, nullptr);
+}
+DWORD GetFullPathNameA(const char* path, DWORD chars, char* buffer) {
+  return ::GetFullPathNameA(path, chars, buffer, nullptr);
+}
+
+UINT GetACP() { return ::GetACP(); }
+int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units) {
+  return ::MultiByteToWideChar(page, flags, text, bytes, out, units);
+}
+BOOL IsDBCSLeadByteEx(UINT page, BYTE byte) { return ::IsDBCSLeadByteEx(page, byte); }
+
 }  // namespace platform

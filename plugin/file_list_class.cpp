@@ -20,6 +20,9 @@ using host::PropertyDefinition;
 constexpr uint32_t kPropertyFlags = 6;
 constexpr uint32_t kMethodFlags = 4;
 constexpr uint32_t kClassFlags = 4;
+// The class record's own version: the same number as the plugin interface's,
+// but not the same thing.
+constexpr uint32_t kClassRecordVersion = 9;
 
 PropertyDefinition g_properties[] = {
     {0, "Folder", "Folderitem", kPropertyFlags, kAccessByHost, kAccessByHost, offsetof(FileListData, folder), {}},
@@ -63,7 +66,7 @@ MethodDefinition g_methods[] = {
 #undef Row
 
 ClassDefinition g_class = {
-    9,
+    kClassRecordVersion,
     "FileListZEK",
     nullptr,
     sizeof(FileListData),

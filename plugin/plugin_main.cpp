@@ -4,9 +4,16 @@
 #include "host/host_functions.h"
 #include "plugin/file_list_class.h"
 
+namespace {
+
+// The plugin interface this library was built for, announced to the host.
+constexpr int32_t kPluginInterfaceVersion = 9;
+
+}  // namespace
+
 extern "C" __declspec(dllexport) void __cdecl REALPluginMain(host::HostResolver resolver) {
   host::SetResolver(resolver);
-  host::RegisterPluginVersion(9);
+  host::RegisterPluginVersion(kPluginInterfaceVersion);
   filelist::ResolveWideReadings();
   host::RegisterWithHost(plugin::FileListClass());
 }

@@ -5,6 +5,9 @@
 #include <cwchar>
 #include <stdexcept>
 
+#include "emulator/support.h"
+#include "emulator/utf8.h"
+
 namespace flzcli {
 
 const char kClassName[] = "FileListZEK";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "emulator/host.h"
+#include "emulator/utf8.h"
 #include "listing.h"
 #include "options.h"
 #include "output.h"

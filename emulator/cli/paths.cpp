@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "emulator/support.h"
+#include "emulator/windows_path.h"
 
 namespace flzcli {
 

@@ -1,6 +1,6 @@
 #include "soak.h"
 
-#include "emulator/support.h"
+#include "emulator/heap_use.h"
 
 namespace flzcli {
 

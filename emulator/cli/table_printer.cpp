@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "emulator/support.h"
+#include "emulator/dates.h"
 #include "printers.h"
 #include "utf8.h"
 

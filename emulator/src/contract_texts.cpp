@@ -1,45 +1,9 @@
-// The exact texts of a class's contract, and the registered class's texts
-// compared with them: a host matches names loosely, but the contract quotes
-// each text exactly, so a plugin that drifts from it is caught here.
+// A registered class's texts compared with its contract's: a host matches
+// names loosely, but the contract quotes each text exactly, so a plugin that
+// drifts from it is caught here.
 #include "internal.h"
 
 namespace emu {
-
-ClassTexts fileListZekTexts() {
-  ClassTexts t;
-  t.name = "FileListZEK";
-  t.properties = {{"Folder", "Folderitem"}, {"Count", "Integer"}, {"OK", "Boolean"}};
-  t.declarations = {
-      "IsBundle(index as integer) as Boolean",
-      "FinderFlags(index as integer) as Integer",
-      "FSSpec(index as integer) as memoryblock",
-      "FSRef(index as integer) as memoryblock",
-      "HFSUniStr255(index as integer) as memoryblock",
-      "Creator(index as integer) as string",
-      "Type(index as integer) as string",
-      "Name(index as integer) as string",
-      "DisplayName(index as integer) as string",
-      "Visible(index as integer) as boolean",
-      "Directory(index as integer) as boolean",
-      "Item(index as integer) as folderitem",
-      "PhysicalDataLength(index as integer) as double",
-      "LogicalDataLength(index as integer) as double",
-      "PhysicalResourceLength(index as integer) as double",
-      "LogicalResourceLength(index as integer) as double",
-      "Close",
-      "FileListZEK(filelist as FileListZEK, index as integer)",
-      "FileListZEK(folder as folderitem)",
-      "FileListZEK",
-      "CreationDate(index as integer) as double",
-      "ModificationDate(index as integer) as double",
-      "SortByModificationDate",
-      "SortByCreationDate",
-      "WinFileAttributes(index as integer) as integer",
-  };
-  t.fontName = "System";
-  t.globalMethod = {{"", kGetFolderItemPrototype}};
-  return t;
-}
 
 namespace {
 

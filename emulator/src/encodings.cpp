@@ -1,4 +1,5 @@
 // Text-encoding codes of the host and their Windows code pages.
+#include "emulator/utf8.h"
 #include "internal.h"
 
 namespace emu {
@@ -48,7 +49,7 @@ std::optional<std::wstring> decode(const std::string& bytes, uint32_t encoding) 
   return out;
 }
 
-std::optional<std::string> encode(const std::wstring& text, uint32_t encoding) {
+std::optional<std::string> encode(const std::wstring& text, uint32_t encoding, bool lookAlikes) {
   std::optional<UINT> page = codePage(encoding);
   if (!page) return std::nullopt;
   if (*page == kUtf16Page) {
@@ -60,8 +61,8 @@ std::optional<std::string> encode(const std::wstring& text, uint32_t encoding) {
     return out;
   }
   if (text.empty()) return std::string();
-  // No best-fit mapping: a character the code page lacks becomes '?', not a look-alike.
-  DWORD flags = *page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  // No best-fit mapping unless asked for: a character the code page lacks becomes '?', not a look-alike.
+  DWORD flags = *page == CP_UTF8 || lookAlikes ? 0 : WC_NO_BEST_FIT_CHARS;
   const char* fallback = *page == CP_UTF8 ? nullptr : "?";
   int n = WideCharToMultiByte(*page, flags, text.data(), static_cast<int>(text.size()), nullptr, 0,
                               fallback, nullptr);

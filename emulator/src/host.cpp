@@ -1,4 +1,5 @@
 // The Host: loading a plugin, handing it the resolver, and what it logged.
+#include "emulator/utf8.h"
 #include "internal.h"
 
 namespace emu {

@@ -92,7 +92,7 @@ void* EMU_CDECL convertString(void* str, uint32_t encoding) {
                    }
                    if (d.config.conversionsFail) return nullptr;
                    std::optional<std::wstring> text = decode(s->text(), s->encoding);
-                   std::optional<std::string> bytes = text ? encode(*text, encoding) : std::nullopt;
+                   std::optional<std::string> bytes = text ? encode(*text, encoding, d.config.lookAlikes) : std::nullopt;
                    return bytes ? d.newString(*bytes, encoding)->handle() : nullptr;
                  });
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <algorithm>
 
+#include "emulator/utf8.h"
 #include "internal.h"
 
 namespace emu {

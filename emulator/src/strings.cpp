@@ -1,6 +1,7 @@
 // Host strings: records laid out as the plugin reads them.
 #include <algorithm>
 
+#include "emulator/utf8.h"
 #include "internal.h"
 
 namespace emu {

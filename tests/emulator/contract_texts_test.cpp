@@ -1,6 +1,7 @@
 // A class held to its contract's exact texts: each text the plugin hands over
 // that differs from the contract's is one contract failure, however loosely
 // the host itself matches names.
+#include "emulator/file_list_zek.h"
 #include "sample_host.h"
 
 namespace emutest {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "emulator/windows_path.h"
 #include "sample_host.h"
 
 namespace emutest {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "emulator/host.h"
-#include "emulator/support.h"
+#include "emulator/windows_path.h"
 
 namespace emutest {
 

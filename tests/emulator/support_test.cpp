@@ -1,7 +1,10 @@
-// The small shared rules: paths, dates, names, method lookup and the list of
+// The small shared rules: paths, dates, names, method lookup and the class's
 // per-index methods.
-#include <iterator>
-
+#include "emulator/dates.h"
+#include "emulator/file_list_zek.h"
+#include "emulator/support.h"
+#include "emulator/utf8.h"
+#include "emulator/windows_path.h"
 #include "sample_host.h"
 
 namespace emutest {
@@ -66,28 +69,29 @@ TEST_F(FindMethod, ByNameCaseAsideAndByEveryParameterType) {
   EXPECT_EQ(emu::findMethod(probe, "Subtract", {Type::Integer, Type::Integer}), nullptr);
 }
 
-// Each per-index method is declared in the class's contract with the one
-// index parameter and its result type, and no other method takes an index.
-TEST(PerIndexMethods, AreThoseTheContractDeclaresWithTheirResultTypes) {
+// The methods that answer for one entry are read from the contract: those
+// taking the index alone, in row order, each with its declared result; not
+// Close, the sorts or the constructor that takes a list and an index.
+TEST(PerIndexMethods, AreTheContractsDeclarationsOfTheIndexAlone) {
+  using emu::Type;
+  const std::vector<emu::PerIndexMethod>& methods = emu::fileListZekPerIndexMethods();
+  ASSERT_EQ(methods.size(), 19u);
   const struct {
-    emu::Type type;
-    const char* word;
-  } words[] = {{emu::Type::Boolean, "boolean"}, {emu::Type::Integer, "integer"}, {emu::Type::Double, "double"},
-               {emu::Type::String, "string"},   {emu::Type::FolderItem, "folderitem"},
-               {emu::Type::MemoryBlock, "memoryblock"}};
-  const emu::ClassTexts contract = emu::fileListZekTexts();
-  size_t indexed = 0;
-  for (const std::string& d : contract.declarations) indexed += d.find("(index as integer)") != std::string::npos;
-  EXPECT_EQ(indexed, std::size(emu::kPerIndexMethods));
-  for (const emu::PerIndexMethod& m : emu::kPerIndexMethods) {
-    const char* word = nullptr;
-    for (const auto& w : words)
-      if (w.type == m.result) word = w.word;
-    ASSERT_NE(word, nullptr) << m.name;
-    const std::string want = std::string(m.name) + "(index as integer) as " + word;
-    bool declared = false;
-    for (const std::string& d : contract.declarations) declared = declared || emu::sameName(d, want);
-    EXPECT_TRUE(declared) << want;
+    size_t at;
+    const char* name;
+    Type result;
+  } cases[] = {
+      {0, "IsBundle", Type::Boolean},
+      {2, "FSSpec", Type::MemoryBlock},
+      {7, "Name", Type::String},
+      {11, "Item", Type::FolderItem},
+      {15, "LogicalResourceLength", Type::Double},  // the last before Close and the constructors
+      {16, "CreationDate", Type::Double},
+      {18, "WinFileAttributes", Type::Integer},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(methods[c.at].name, c.name) << c.at;
+    EXPECT_EQ(methods[c.at].result, c.result) << c.name;
   }
 }
 

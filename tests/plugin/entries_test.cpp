@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "emulator/utf8.h"
 #include "plugin_test.h"
 
 namespace plugintest {

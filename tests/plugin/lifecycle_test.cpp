@@ -1,6 +1,7 @@
 // Lists made from other lists, constructors run again, and Close.
 #include <climits>
 
+#include "emulator/heap_use.h"
 #include "plugin_test.h"
 
 namespace plugintest {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "emulator/windows_path.h"
+
 namespace plugintest {
 
 PluginTest::PluginTest() : ListSession(emu::windowsPath(FLZ_DLL_FileListZEK)) {}

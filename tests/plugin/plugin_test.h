@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/dates.h"
+#include "emulator/heap_use.h"
 #include "emulator/host.h"
 #include "list_session.h"
 #include "unix_side.h"

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "emulator/utf8.h"
 #include "plugin_test.h"
 
 namespace plugintest {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "emulator/file_list_zek.h"
 #include "plugin_test.h"
 
 namespace plugintest {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "checked_run.h"
+#include "emulator/utf8.h"
 
 namespace reliability {
 namespace {
@@ -211,13 +212,13 @@ const char* roleName(Role r) {
 // array's growth and the record blocks are taken while the search is open, the
 // pattern before it, the trimmed array after it. The handle reading's batch
 // buffer is the first block taken while its folder is open: nothing is read
-// without it.
-Role roleOf(const Observed& dry, int number, Operation op) {
+// without it. Item of an ANSI entry first reads its folder's path back.
+Role roleOf(const Observed& dry, int number, Operation op, Scan scan) {
   const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(number - 1)];
   const bool firstWhileOpen = number == 1 || dry.allocations[static_cast<size_t>(number - 2)].openSearches == 0;
   if (r.openSearches > 0 && firstWhileOpen && r.bytes == 64 * 1024 && dry.handleReading) return Role::BeforeReading;
   if (r.openSearches > 0) return Role::InReading;
-  if (op == Operation::ConstructFromList && number == 1) return Role::ItemBuffer;
+  if (op == Operation::ConstructFromList && number <= (scan == Scan::Ansi ? 2 : 1)) return Role::ItemBuffer;
   return r.findFirstCalls == dry.findFirstAtStart ? Role::BeforeReading : Role::AfterReading;
 }
 
@@ -285,14 +286,14 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
   const int n = static_cast<int>(dry.allocations.size());
   ASSERT_LT(n, FaultControl::kLogSize);
   for (int k = 1; construction && k <= n; ++k)
-    if (roleOf(dry, k, s.operation) == Role::AfterReading) {
+    if (roleOf(dry, k, s.operation, s.scan) == Role::AfterReading) {
       EXPECT_EQ(dry.allocations[static_cast<size_t>(k - 1)].bytes, (dry.count + 11) * sizeof(void*))
           << "the array trimmed to the entries and its 10 null slots";
     }
   for (bool fromThenOn : {false, true})
     for (int k = 1; k <= n; ++k) {
       const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(k - 1)];
-      const Role role = construction ? roleOf(dry, k, s.operation) : Role::InReading;
+      const Role role = construction ? roleOf(dry, k, s.operation, s.scan) : Role::InReading;
       SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(n) +
                    (r.kind == faults::kHeapBlock ? " (heap, " : " (global, ") + std::to_string(r.bytes) + " bytes" +
                    (construction ? std::string(", ") + roleName(role) : "") + ")" +
@@ -345,8 +346,9 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
 }
 
 // A host that cannot convert one string: the scan goes the ANSI way, a name
-// stays in UTF-16, and only an entry whose folder path could not be had in
-// UTF-16 gets no item.
+// stays in UTF-16, and only a wide entry whose folder path could not be had
+// in UTF-16 gets no item (an ANSI one then takes the path in the system
+// encoding as it is).
 using ConversionCampaign = Campaign;
 
 TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt) {
@@ -372,7 +374,7 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
         break;
       }
       case Operation::ConstructFromList:
-        expectList(got, itemsFolderPath ? notScanned(dry, true) : dry, false);
+        expectList(got, itemsFolderPath && s.scan != Scan::Ansi ? notScanned(dry, true) : dry, false);
         break;
       case Operation::Names:
         ASSERT_EQ(got.names.size(), dry.names.size());
@@ -382,7 +384,7 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
       case Operation::Items:
         ASSERT_EQ(got.items.size(), dry.items.size());
         for (size_t i = 0; i < got.items.size(); ++i) {
-          const bool nil = itemsFolderPath && cv.call == static_cast<int>(i);
+          const bool nil = itemsFolderPath && cv.call == static_cast<int>(i) && s.scan != Scan::Ansi;
           EXPECT_EQ(describe(got.items[i]), nil ? "nil" : describe(dry.items[i])) << "Item(" << i << ")";
         }
         break;

@@ -487,6 +487,51 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
   return FALSE;
 }
 
+// ---- the ANSI code page ---------------------------------------------------
+
+UINT codePageOf(UINT page) { return page == CP_ACP && g_control.codePage ? g_control.codePage : page; }
+
+// The ANSI find functions in the chosen code page: the wide ones, with the
+// pattern and the names converted as the system converts them.
+void toAnsi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
+  a->dwFileAttributes = w.dwFileAttributes;
+  a->ftCreationTime = w.ftCreationTime;
+  a->ftLastAccessTime = w.ftLastAccessTime;
+  a->ftLastWriteTime = w.ftLastWriteTime;
+  a->nFileSizeHigh = w.nFileSizeHigh;
+  a->nFileSizeLow = w.nFileSizeLow;
+  if (!::WideCharToMultiByte(g_control.codePage, 0, w.cFileName, -1, a->cFileName, MAX_PATH, nullptr, nullptr))
+    a->cFileName[0] = 0;
+  a->cAlternateFileName[0] = 0;
+}
+
+HANDLE ansiFindFirst(const char* pattern, WIN32_FIND_DATAA* data) {
+  if (!g_control.codePage) return ::FindFirstFileA(pattern, data);
+  wchar_t wide[1100];
+  if (!::MultiByteToWideChar(g_control.codePage, 0, pattern, -1, wide, static_cast<int>(std::size(wide)))) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  WIN32_FIND_DATAW w;
+  HANDLE h = ::FindFirstFileW(wide, &w);
+  if (validHandle(h)) toAnsi(w, data);
+  return h;
+}
+
+BOOL WINAPI ansiFindNext(HANDLE search, WIN32_FIND_DATAA* data) {
+  if (!g_control.codePage) return ::FindNextFileA(search, data);
+  WIN32_FIND_DATAW w;
+  if (!::FindNextFileW(search, &w)) return FALSE;
+  toAnsi(w, data);
+  return TRUE;
+}
+
+bool fullPathFails() {
+  if (++g_control.fullPathCalls != g_control.fullPathFailAt) return false;
+  ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  return true;
+}
+
 bool namesKernel32(const char* name) {
   return name && (_stricmp(name, "KERNEL32") == 0 || _stricmp(name, "KERNEL32.DLL") == 0);
 }
@@ -537,10 +582,10 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   noteOpened(pattern);
   if (beforeFindFirst(false)) return failedFindFirst();
-  return afterFindFirst(::FindFirstFileA(pattern, data), data);
+  return afterFindFirst(ansiFindFirst(pattern, data), data);
 }
 
-BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return findNext(search, data, ::FindNextFileA); }
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return findNext(search, data, ansiFindNext); }
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) { return findNext(search, data, ::FindNextFileW); }
 
 BOOL FindClose(HANDLE search) {
@@ -588,6 +633,19 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 DWORD GetLastError() { return ::GetLastError(); }
+
+DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
+  return fullPathFails() ? 0 : ::GetFullPathNameW(path, chars, buffer, nullptr);
+}
+DWORD GetFullPathNameA(const char* path, DWORD chars, char* buffer) {
+  return fullPathFails() ? 0 : ::GetFullPathNameA(path, chars, buffer, nullptr);
+}
+
+UINT GetACP() { return g_control.codePage ? g_control.codePage : ::GetACP(); }
+int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units) {
+  return ::MultiByteToWideChar(codePageOf(page), flags, text, bytes, out, units);
+}
+BOOL IsDBCSLeadByteEx(UINT page, BYTE byte) { return ::IsDBCSLeadByteEx(codePageOf(page), byte); }
 
 }  // namespace platform
 

@@ -1,5 +1,9 @@
 #include "checked_run.h"
 
+#include "emulator/heap_use.h"
+#include "emulator/utf8.h"
+#include "emulator/windows_path.h"
+
 namespace reliability {
 
 std::string dllPath(Dll dll) {
@@ -44,8 +48,8 @@ void CheckedRun::scanWith(Scan scan) {
 
 void CheckedRun::ansiFromNowOn() {
   if (checking()) {
-    control().openError = ERROR_ACCESS_DENIED;
-    control().wideFindError = ERROR_ACCESS_DENIED;
+    control().openError = ERROR_CALL_NOT_IMPLEMENTED;
+    control().wideFindError = ERROR_CALL_NOT_IMPLEMENTED;
   } else
     host().config().conversionsFail = true;
 }

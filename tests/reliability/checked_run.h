@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/dates.h"
 #include "emulator/host.h"
 #include "fault_control.h"
 #include "list_session.h"
@@ -70,7 +71,7 @@ class CheckedRun : public testsupport::ListSession {
   // the host cannot convert for ANSI, and wide is the batch reading.
   void scanWith(Scan scan);
   // From now on the scans are ANSI: the checking layer's folder open and wide
-  // find-first fail (access denied); for the product DLL the host cannot convert.
+  // find-first are not implemented; for the product DLL the host cannot convert.
   void ansiFromNowOn();
   // Bytes of the global blocks the plugin holds: the checking layer counts
   // them exactly; for the product DLL, the process heap's bytes in use.

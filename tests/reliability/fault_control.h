@@ -81,6 +81,15 @@ struct FaultControl {
   // The path of the latest find-first or folder open, bytes widened one by one.
   wchar_t lastOpened[1100] = {};
 
+  // GetFullPathName, both kinds, counted together from 1.
+  int32_t fullPathCalls = 0;
+  int32_t fullPathFailAt = 0;  // > 0: that call fails (ERROR_FILENAME_EXCED_RANGE)
+
+  // Non-zero: the system's ANSI code page, as GetACP answers it; code-page
+  // conversions and lead-byte tests of CP_ACP, and the ANSI find functions,
+  // follow it (Wine's own is 1252 whatever the host says).
+  uint32_t codePage = 0;
+
   int32_t loadLibraryCalls = 0;
   int32_t wideFindFirstCalls = 0;
   int32_t ansiFindFirstCalls = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checked_run.h"
+#include "emulator/utf8.h"
 
 namespace reliability {
 namespace {

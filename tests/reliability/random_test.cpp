@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "checked_run.h"
+#include "emulator/utf8.h"
 
 namespace reliability {
 namespace {
@@ -243,17 +244,22 @@ class Sequence {
     if (env_.lacks("REALpathFromFolderItem")) return;
     const bool convertible = !env_.lacks("REALConvertString") && !conversionsFail_;
     // The handle reading gives the wide find functions' answers; they stand in
-    // when it cannot start, as on a file or a missing folder.
+    // when it cannot start, as on a file or a missing folder. The ANSI ones
+    // stand in only for wide readings that are not there at all.
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    const bool handleRuns =
-        isFolder && convertible && !env_.noHandleReading && env_.openError == 0 && !env_.firstBatchRefused;
-    const bool wideRuns = convertible && !env_.noWideFind;
-    if (!handleRuns && wideRuns && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
-      m.ok = m.array = true;
-      return;
+    const bool handleThere = convertible && !env_.noHandleReading;
+    const bool wideThere = convertible && !env_.noWideFind;
+    const bool handleRuns = handleThere && isFolder && env_.openError == 0 && !env_.firstBatchRefused;
+    Scan s = Scan::Wide;
+    if (!handleRuns) {
+      if (wideThere && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
+        m.ok = m.array = true;
+        return;
+      }
+      if (wideThere ? env_.wideFindError != 0 : handleThere) return;  // a wide reading failed on the folder
+      if (!wideThere) s = Scan::Ansi;
     }
-    const Scan s = handleRuns || (wideRuns && env_.wideFindError == 0) ? Scan::Wide : Scan::Ansi;
     if (!isFolder) return;
     // A read that fails before the folder's end (its entries and "." and "..")
     // keeps what it read, not OK.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "emulator/utf8.h"
+#include "emulator/windows_path.h"
 #include "filelist/file_entry.h"
 #include "checked_run.h"
 #include "unix_side.h"

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "checked_run.h"
+#include "emulator/utf8.h"
 
 namespace reliability {
 namespace {
@@ -33,7 +34,7 @@ void PrintTo(const FindFailure& f, std::ostream* os) { *os << f.label; }
 
 class FindFailures : public ::testing::TestWithParam<FindFailure> {};
 
-TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
+TEST_P(FindFailures, TheAnsiScanStandsInOnlyForWideFunctionsNotThereAndAFolderWithNothingFoundIsEmpty) {
   const FindFailure& p = GetParam();
   ScratchFolder folder;
   folder.file(L"a.txt", 1);
@@ -66,9 +67,8 @@ TEST_P(FindFailures, TheAnsiScanStandsInAndAFolderWithNothingFoundIsEmpty) {
   }
   const bool wideAvailable = !p.noKernel32 && !p.noWideFind;
   EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? 1 : 0);
-  // The ANSI scan runs only where the wide one could not, or did not succeed.
-  const bool ansiRuns = !wideAvailable || (p.wideError != 0 && p.wideError != ERROR_FILE_NOT_FOUND &&
-                                           p.wideError != ERROR_NOT_ENOUGH_MEMORY && p.wideError != ERROR_OUTOFMEMORY);
+  // The ANSI scan runs only where the wide one is not there at all.
+  const bool ansiRuns = !wideAvailable || p.wideError == ERROR_CALL_NOT_IMPLEMENTED;
   EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? 1 : 0);
   EXPECT_TRUE(run.finish());
 }
@@ -79,9 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         FindFailure{"noKernel32", true, false, 0, 0, false, true, true, Scan::Ansi},
         FindFailure{"noFindFirstFileW", false, true, 0, 0, false, true, true, Scan::Ansi},
         FindFailure{"wideNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, false, true, true, Scan::Ansi},
-        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, true, true, Scan::Ansi},
-        FindFailure{"wideAccessDeniedAsNullHandle", false, false, ERROR_ACCESS_DENIED, 0, true, true, true,
+        FindFailure{"wideNotImplementedAsNullHandle", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, true, true, true,
                     Scan::Ansi},
+        // A folder the wide functions cannot read is not read another way: the
+        // ANSI path of it may name another folder.
+        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, false, false, Scan::Wide},
+        FindFailure{"wideAccessDeniedAsNullHandle", false, false, ERROR_ACCESS_DENIED, 0, true, false, false,
+                    Scan::Wide},
+        FindFailure{"wideSharingViolation", false, false, ERROR_SHARING_VIOLATION, 0, false, false, false, Scan::Wide},
+        FindFailure{"wideInvalidName", false, false, ERROR_INVALID_NAME, 0, false, false, false, Scan::Wide},
         // Nothing found at all, as in an empty drive root: an empty folder, not a failure.
         FindFailure{"wideFileNotFound", false, false, ERROR_FILE_NOT_FOUND, 0, false, true, false, Scan::Wide},
         FindFailure{"ansiFileNotFound", false, true, 0, ERROR_FILE_NOT_FOUND, false, true, false, Scan::Ansi},
@@ -91,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Short of memory is no reason for the other scan: the list is not OK.
         FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Scan::Wide},
         FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Scan::Wide},
-        FindFailure{"bothAccessDenied", false, false, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, false, false, false,
-                    Scan::Ansi}),
+        FindFailure{"bothNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, ERROR_CALL_NOT_IMPLEMENTED, false,
+                    false, false, Scan::Ansi}),
     byLabel);
 
 // Find-next ending the search early (the normal end) gives the entries met up
@@ -386,6 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HandleFailure{"hidden", true, 0, 0, 0, 0, true, 2, true},
         HandleFailure{"openDenied", false, ERROR_ACCESS_DENIED, 0, 0, 0, true, 2, true},
+        HandleFailure{"openNotImplemented", false, ERROR_CALL_NOT_IMPLEMENTED, 0, 0, 0, true, 2, true},
         HandleFailure{"openOutOfMemory", false, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0, false, 0, false},
         HandleFailure{"classInvalidParameter", false, 0, 1, 0, ERROR_INVALID_PARAMETER, true, 2, true},
         HandleFailure{"classNotSupported", false, 0, 1, 0, ERROR_NOT_SUPPORTED, true, 2, true},
@@ -446,6 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Sca
 
 // A folder path from 248 characters on is opened in its \\?\ form, which the
 // file functions need past MAX_PATH; Folder and Item keep the host's own path.
+// (Each form here is already tidy.)
 class LongPaths : public ::testing::TestWithParam<Scan> {};
 
 TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
@@ -469,9 +477,12 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   std::vector<std::wstring> opened;
   run.beforeFindFirst([&](int32_t, bool) { opened.push_back(c.lastOpened); });
   HostObject l = run.list(deep);
-  ASSERT_FALSE(opened.empty());
-  EXPECT_EQ(opened.front(), L"\\\\?\\" + deep + tail);
-  if (scan != Scan::Ansi) {  // Wine's ANSI functions stop at MAX_PATH whatever the form
+  if (scan == Scan::Ansi) {  // the system tidies no ANSI path past MAX_PATH
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(run.ok(l));
+  } else {
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), L"\\\\?\\" + deep + tail);
     EXPECT_TRUE(run.ok(l));
     EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"f.txt"});
     EXPECT_EQ(run.folderPath(l), deep);
@@ -479,15 +490,22 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   }
 
   // Which paths take the long form, seen through readings that fail at once.
+  wchar_t current[MAX_PATH];
+  ASSERT_EQ(GetCurrentDirectoryW(MAX_PATH, current) > 2 && current[1] == L':', true);
+  const std::wstring currentDrive(current, 2);
   c.openError = c.wideFindError = c.ansiFindError = ERROR_BAD_NETPATH;
   const std::wstring name(250, L'u');
   const std::pair<std::wstring, std::wstring> forms[] = {
       {folder.path(), folder.path()},
-      {L"\\\\server\\share\\" + name, L"\\\\?\\UNC\\server\\share\\" + name},
+      {L"\\\\server\\share\\" + name.substr(0, 240), L"\\\\?\\UNC\\server\\share\\" + name.substr(0, 240)},
       {L"\\\\?\\C:\\" + name, L"\\\\?\\C:\\" + name},
       {L"\\\\.\\C:\\" + name, L"\\\\.\\C:\\" + name},
       {L"C:\\" + name.substr(0, 244), L"C:\\" + name.substr(0, 244)},  // 247 characters
       {L"C:\\" + name.substr(0, 245), L"\\\\?\\C:\\" + name.substr(0, 245)},
+      // Tidied into a device path, which then stays as it is.
+      {L"//./C:/" + name.substr(0, 245), L"\\\\.\\C:\\" + name.substr(0, 245)},
+      // A rooted path, on the current drive.
+      {L"\\" + name.substr(0, 250), L"\\\\?\\" + currentDrive + L"\\" + name.substr(0, 250)},
   };
   for (const auto& [path, form] : forms) {
     opened.clear();
@@ -505,6 +523,105 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+
+// The \\?\ form reads a path as it stands, where the system tidies a plain
+// one: a long path is tidied first, and its tidy length decides the form. Each
+// spelling of one real folder lists that folder, below and above 248 units.
+struct Spelling {
+  const char* label;
+  const wchar_t* before;  // between the scratch folder and the last name
+  const wchar_t* after;   // after the last name
+};
+
+void PrintTo(const Spelling& s, std::ostream* os) { *os << s.label; }
+
+const Spelling kSpellings[] = {
+    {"slash", L"/", L""},
+    {"dot", L"\\.\\", L""},
+    {"dotDot", L"\\x\\..\\", L""},
+    {"doubledBackslash", L"\\\\", L""},
+    {"trailingDot", L"\\", L"."},
+};
+
+class TidiedLongPaths : public ::testing::TestWithParam<std::tuple<Spelling, Scan>> {};
+
+TEST_P(TidiedLongPaths, EachSpellingListsItsFolderAndKeepsTheHostsPath) {
+  const auto& [spelling, scan] = GetParam();
+  const std::wstring tail = scan == Scan::Handle ? L"\\" : L"\\*.*";
+  ScratchFolder folder;
+  const size_t extra = std::wcslen(spelling.before) + std::wcslen(spelling.after) - 1;
+  for (const size_t length : {240u, 250u}) {
+    SCOPED_TRACE(std::to_string(length) + " units");
+    const std::wstring name(length - extra - folder.path().size() - 1, L'a' + (length & 15));
+    const std::wstring tidy = folder.join(name);
+    ASSERT_TRUE(CreateDirectoryW(tidy.c_str(), nullptr));
+    ASSERT_NE(CreateFileW((tidy + L"\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    const std::wstring spelled = folder.path() + spelling.before + name + spelling.after;
+    ASSERT_EQ(spelled.size(), length);
+    const std::wstring form = length < 248 ? spelled : tidy.size() < 248 ? tidy : L"\\\\?\\" + tidy;
+    CheckedRun run;
+    run.scanWith(scan);
+    ASSERT_TRUE(run.start());
+    std::vector<std::wstring> opened;
+    run.beforeFindFirst([&](int32_t, bool) { opened.push_back(run.control().lastOpened); });
+    HostObject l = run.list(spelled);
+    EXPECT_EQ(opened, std::vector<std::wstring>{form + tail});
+    EXPECT_TRUE(run.ok(l));
+    EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"f.txt"});
+    EXPECT_EQ(run.folderPath(l), spelled);
+    EXPECT_EQ(run.itemPath(l, 0), spelled + L"\\f.txt");
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, TidiedLongPaths,
+                         ::testing::Combine(::testing::ValuesIn(kSpellings),
+                                            ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)),
+                         byLabel);
+
+// A long path the system cannot tidy, or no memory to tidy it in: not OK, and
+// no other form or reading is tried.
+class UntidiedLongPath : public ::testing::TestWithParam<Scan> {};
+
+TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
+  ScratchFolder folder;
+  const std::wstring spelled = folder.path() + L"/" + std::wstring(250 - folder.path().size() - 1, L'b');
+  ASSERT_TRUE(CreateDirectoryW(spelled.c_str(), nullptr));
+  int tidyAllocations = 0;
+  {
+    CheckedRun dry;
+    dry.scanWith(GetParam());
+    ASSERT_TRUE(dry.start());
+    const int before = dry.control().allocations;
+    ASSERT_TRUE(dry.ok(dry.list(spelled)));
+    for (int k = before; k < dry.control().allocations && dry.control().log[k].findFirstCalls == 0; ++k)
+      ++tidyAllocations;
+    EXPECT_EQ(dry.control().fullPathCalls, 2);
+    EXPECT_TRUE(dry.finish());
+  }
+  ASSERT_GE(tidyAllocations, 2);
+  for (const bool byAllocation : {false, true})
+    for (int k = 1; k <= (byAllocation ? tidyAllocations : 2); ++k) {
+      SCOPED_TRACE((byAllocation ? "allocation " : "GetFullPathName call ") + std::to_string(k) + " failing");
+      CheckedRun run;
+      FaultControl& c = run.control();
+      run.scanWith(GetParam());
+      ASSERT_TRUE(run.start());
+      if (byAllocation)
+        c.failAt = c.allocations + k;
+      else
+        c.fullPathFailAt = k;
+      HostObject l = run.list(spelled);
+      c.failAt = 0;
+      EXPECT_FALSE(run.ok(l));
+      EXPECT_EQ(run.count(l), 0);
+      EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 0);
+      EXPECT_TRUE(run.finish());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
 
 }  // namespace
 }  // namespace reliability

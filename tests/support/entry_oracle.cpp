@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cwctype>
 
+#include "emulator/dates.h"
+#include "emulator/file_list_zek.h"
+#include "emulator/utf8.h"
 #include "test_support.h"
 
 namespace testsupport {
@@ -114,15 +116,14 @@ const Answer kAnswers[] = {
      [](const FsEntry& e) { return Value::Int(static_cast<int32_t>(e.attributes)); }},
 };
 
-PerIndexMethodTable oracleTable() {
-  PerIndexMethodTable table{};
-  for (size_t k = 0; k < table.size(); ++k) {
-    const emu::PerIndexMethod& m = emu::kPerIndexMethods[k];
-    table[k] = {m.name, m.result, PerIndexMethod::Empty, nullptr};
+std::vector<PerIndexMethod> oracleTable() {
+  std::vector<PerIndexMethod> table;
+  for (const emu::PerIndexMethod& m : emu::fileListZekPerIndexMethods()) {
+    table.push_back({m.name.c_str(), m.result, PerIndexMethod::Empty, nullptr});
     for (const Answer& a : kAnswers)
-      if (std::strcmp(a.method, m.name) == 0) {
-        table[k].kind = a.kind;
-        table[k].fromRecord = a.fromRecord;
+      if (a.method == m.name) {
+        table.back().kind = a.kind;
+        table.back().fromRecord = a.fromRecord;
       }
   }
   return table;
@@ -130,7 +131,7 @@ PerIndexMethodTable oracleTable() {
 
 }  // namespace
 
-const PerIndexMethodTable kPerIndexMethods = oracleTable();
+const std::vector<PerIndexMethod> kPerIndexMethods = oracleTable();
 
 ::testing::AssertionResult answersAsExpected(emu::Host& host, const PerIndexMethod& m, const Value& v,
                                              const Expected& x) {

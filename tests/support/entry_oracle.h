@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "emulator/host.h"
 #include "folder_listing.h"
@@ -59,8 +58,7 @@ struct PerIndexMethod {
   Kind kind;
   Value (*fromRecord)(const FsEntry&);  // Record only
 };
-using PerIndexMethodTable = std::array<PerIndexMethod, std::size(emu::kPerIndexMethods)>;
-extern const PerIndexMethodTable kPerIndexMethods;
+extern const std::vector<PerIndexMethod> kPerIndexMethods;
 
 // Checks one answer of method m against what is expected at its index,
 // releasing it if it is a handle.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emulator/utf8.h"
+
 namespace testsupport {
 
 std::wstring textOf(emu::Host& host, emu::HostString s) { return emu::fromUtf8(host.utf8(s)); }

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "emulator/utf8.h"
+
 namespace testsupport {
 
 std::wstring joined(const std::wstring& folder, const std::wstring& name) {

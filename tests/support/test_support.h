@@ -8,7 +8,6 @@
 #include <string>
 #include <tuple>
 
-#include "emulator/support.h"
 
 namespace testsupport {
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/file_list_zek.h"
 #include "emulator/support.h"
 
 namespace emu {
@@ -55,8 +56,6 @@ struct ClassTexts {
   // What REALLoadGlobalMethod is given: module name, prototype.
   std::optional<std::pair<std::string, std::string>> globalMethod;
 };
-// The texts of the class FileListZEK.
-ClassTexts fileListZekTexts();
 
 struct Config {
   // Lookup number (1-based, counted per name) from which the resolver knows a
@@ -68,6 +67,9 @@ struct Config {
   uint32_t dataOffset = 12;  // written into word 4; a multiple of 4 up to kMaxDataOffset
   PathEncoding pathEncoding = PathEncoding::Utf8;  // of REALpathFromFolderItem
   bool conversionsFail = false;                    // REALConvertString answers nil
+  // REALConvertString to a code page turns a character it lacks into a
+  // look-alike where the system has one (İ to I), not into '?'.
+  bool lookAlikes = false;
   bool hasGetFolderItem = true;                    // REALLoadGlobalMethod knows it
   // Run at the start of every host function the plugin calls, with its name
   // (lets a test change a folder between the two passes of a scan, say).
@@ -246,8 +248,9 @@ class Host {
 };
 
 // Converts between the host's encodings and UTF-16 with the platform's functions;
-// an unrepresentable character becomes '?'. nullopt for an unknown code.
+// an unrepresentable character becomes '?' (or a look-alike, when asked for).
+// nullopt for an unknown code.
 std::optional<std::wstring> decode(const std::string& bytes, uint32_t encoding);
-std::optional<std::string> encode(const std::wstring& text, uint32_t encoding);
+std::optional<std::string> encode(const std::wstring& text, uint32_t encoding, bool lookAlikes = false);
 
 }  // namespace emu

@@ -1,0 +1,52 @@
+#include "filelist/ansi_text.h"
+
+#include <cstring>
+#include <utility>
+
+namespace filelist {
+namespace {
+
+bool IsAscii(const char* text, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
+// The UTF-16 text may lie at an odd address.
+bool ReadsBackAs(const char* text, size_t bytes, const char* utf16, size_t units) {
+  auto* wide = static_cast<wchar_t*>(platform::AllocZeroed((units + 1) * sizeof(wchar_t)));
+  if (!wide) return false;
+  const int got = platform::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes), wide,
+                                                static_cast<int>(units));
+  const bool same = static_cast<size_t>(got) == units && std::memcmp(wide, utf16, units * sizeof(wchar_t)) == 0;
+  platform::Free(wide);
+  return same;
+}
+
+}  // namespace
+
+// Only a 0x5C that starts a character counts; 0x5C is never a lead byte, so
+// the walk cannot end inside the last character.
+bool EndsWithBackslash(const char* text, size_t bytes) {
+  if (text[bytes - 1] != '\\') return false;
+  const UINT page = platform::GetACP();
+  size_t start = 0;
+  for (size_t i = 0; i < bytes; i += platform::IsDBCSLeadByteEx(page, static_cast<BYTE>(text[i])) ? 2 : 1) start = i;
+  return start == bytes - 1;
+}
+
+bool WideNameOf(const char* name, wchar_t (&wide)[MAX_PATH]) {
+  return platform::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) > 0;
+}
+
+host::StringRef AnsiFolderPath(host::StringRef path, host::HostString utf16) {
+  host::StringRef ansi(host::REALConvertString(path.get(), host::REALGetFontEncoding("System")));
+  if (!ansi && IsAscii(host::TextOf(path.get()), host::NarrowLengthOf(path.get()))) ansi = std::move(path);
+  if (!ansi || !utf16) return ansi;
+  if (!ReadsBackAs(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), host::TextOf(utf16),
+                   host::WideLengthOf(utf16)))
+    return {};
+  return ansi;
+}
+
+}  // namespace filelist
