@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "printers.h"
-#include "utf8.h"
+#include "utf8_sequence.h"
 
 namespace flzcli {
 

@@ -6,7 +6,7 @@
 
 #include "emulator/dates.h"
 #include "printers.h"
-#include "utf8.h"
+#include "utf8_sequence.h"
 
 namespace flzcli {
 
