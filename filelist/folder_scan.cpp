@@ -243,10 +243,14 @@ bool ReadFolder(FileListData& list, host::HostObject folder) {
   return Read(folder, filling) && !filling.incomplete;
 }
 
+// A file time with its top bit set is a moment before 1601, not one after
+// 30828. Rounded down to the second there too: the last tick before 1601 lies
+// in the last second of 1600, not in the first of 1601.
 double FileTimeToSeconds1904(uint32_t low, uint32_t high) {
   constexpr int64_t kSeconds1601To1904 = 9561628800;
-  const uint64_t ticks = (uint64_t{high} << 32) | low;
-  const auto seconds = static_cast<int64_t>(ticks / 10000000);
+  constexpr int64_t kTicksPerSecond = 10000000;
+  const auto ticks = static_cast<int64_t>((uint64_t{high} << 32) | low);
+  const int64_t seconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0);
   return static_cast<double>(seconds - kSeconds1601To1904);
 }
 

@@ -388,11 +388,14 @@ void describe(FILE_FULL_DIR_INFO& e, int32_t k) {
   d.dwFileAttributes = e.FileAttributes;
   d.ftCreationTime = {static_cast<DWORD>(e.CreationTime.QuadPart), static_cast<DWORD>(e.CreationTime.QuadPart >> 32)};
   d.ftLastWriteTime = {static_cast<DWORD>(e.LastWriteTime.QuadPart), static_cast<DWORD>(e.LastWriteTime.QuadPart >> 32)};
+  d.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(e.EndOfFile.QuadPart) >> 32);
+  d.nFileSizeLow = static_cast<DWORD>(e.EndOfFile.QuadPart);
   d.cFileName[0] = L's';
   g_control.describeSynthetic(g_control.syntheticContext, k, true, &d);
   e.FileAttributes = d.dwFileAttributes;
   e.CreationTime.QuadPart = ticksOf(d.ftCreationTime);
   e.LastWriteTime.QuadPart = ticksOf(d.ftLastWriteTime);
+  e.EndOfFile.QuadPart = static_cast<LONGLONG>((uint64_t{d.nFileSizeHigh} << 32) | d.nFileSizeLow);
   const size_t units = wcsnlen(d.cFileName, MAX_PATH);
   e.FileNameLength = static_cast<ULONG>(units * sizeof(wchar_t));
   std::memcpy(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName), d.cFileName, e.FileNameLength);
