@@ -1,6 +1,7 @@
 #include "filelist/folder_scan.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -87,6 +88,32 @@ Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
   return platform::GetLastError() == ERROR_NO_MORE_FILES ? Outcome::Listed : Outcome::Failed;
 }
 
+// The entry at offset in a batch, or null when it is not aligned as the
+// system aligns entries or its header or name would reach past the batch: a
+// batch comes from the file system and whatever filters sit on it.
+const FILE_FULL_DIR_INFO* BatchEntry(const char* batch, uint64_t offset) {
+  constexpr uint64_t kHeader = offsetof(FILE_FULL_DIR_INFO, FileName);
+  if (offset % alignof(FILE_FULL_DIR_INFO) != 0 || offset + kHeader > kBatchBytes) return nullptr;
+  const auto* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
+  return offset + kHeader + info->FileNameLength <= kBatchBytes ? info : nullptr;
+}
+
+// Every entry of a batch to the sink; false at one that lies outside it.
+template <typename Sink>
+bool TakeBatch(const char* batch, Sink& sink) {
+  for (uint64_t offset = 0;;) {
+    const FILE_FULL_DIR_INFO* info = BatchEntry(batch, offset);
+    if (!info) return false;
+    const size_t chars = std::min<size_t>(info->FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
+    const Found<wchar_t> found{info->FileAttributes, static_cast<uint64_t>(info->EndOfFile.QuadPart),
+                               static_cast<uint64_t>(info->CreationTime.QuadPart),
+                               static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName, chars};
+    if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
+    if (info->NextEntryOffset == 0) return true;
+    offset += info->NextEntryOffset;
+  }
+}
+
 // The folder read through a new handle in large batches. Only the first batch
 // may refuse (a file, a file system without the class): the find functions
 // then read it and give their own answer. A restart on a kept handle would
@@ -106,15 +133,9 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
       if (error != ERROR_NO_MORE_FILES) outcome = begun ? Outcome::Failed : NotStartedBecause(error);
       break;
     }
-    for (DWORD offset = 0;;) {
-      const auto& info = *reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
-      const size_t chars = std::min<size_t>(info.FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
-      const Found<wchar_t> found{info.FileAttributes, static_cast<uint64_t>(info.EndOfFile.QuadPart),
-                                 static_cast<uint64_t>(info.CreationTime.QuadPart),
-                                 static_cast<uint64_t>(info.LastWriteTime.QuadPart), info.FileName, chars};
-      if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
-      if (info.NextEntryOffset == 0) break;
-      offset += info.NextEntryOffset;
+    if (!TakeBatch(batch, sink)) {
+      outcome = Outcome::Failed;
+      break;
     }
   }
   platform::Free(batch);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "fault_control.h"
 #include "platform/platform.h"
@@ -451,6 +452,29 @@ void rewriteCreation(FILE_FULL_DIR_INFO* e) {
       faults::kShiftedCreationBase - static_cast<uint64_t>(g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
 }
 
+// Moves a batch's last entry (the one after `before`) to the end of the
+// buffer and breaks the bounds there as the control asks.
+void breakBounds(uint8_t* out, DWORD bytes, FILE_FULL_DIR_INFO* before, FILE_FULL_DIR_INFO* last) {
+  const size_t size = offsetof(FILE_FULL_DIR_INFO, FileName) + last->FileNameLength;
+  const size_t at = (bytes - size) & ~size_t{7};
+  auto* moved = reinterpret_cast<FILE_FULL_DIR_INFO*>(out + at);
+  std::memmove(moved, last, size);
+  before->NextEntryOffset = static_cast<ULONG>(out + at - reinterpret_cast<uint8_t*>(before));
+  switch (g_control.batchBreach) {
+    case faults::kNextHeaderPastEnd:
+      moved->NextEntryOffset = static_cast<ULONG>(bytes - 8 - at);
+      break;
+    case faults::kNamePastEnd:
+      moved->FileNameLength += 8;
+      break;
+    case faults::kMisalignedEntry:
+      before->NextEntryOffset += 2;
+      break;
+    default:
+      break;
+  }
+}
+
 BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
   if (kind != FileFullDirectoryInfo) return g_realReadByHandle(handle, kind, buffer, bytes);
   Listing* l = listingOf(handle);
@@ -466,6 +490,7 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
   auto* out = static_cast<uint8_t*>(buffer);
   DWORD used = 0;
   FILE_FULL_DIR_INFO* previous = nullptr;
+  FILE_FULL_DIR_INFO* beforePrevious = nullptr;
   int32_t taken = 0;
   MadeUp made{};
   const FILE_FULL_DIR_INFO& madeUp = made.info;
@@ -481,10 +506,11 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
     take(*l, e, madeUp);
     l->last.CreationTime = copy->CreationTime;
     if (previous) previous->NextEntryOffset = static_cast<ULONG>(reinterpret_cast<uint8_t*>(copy) - reinterpret_cast<uint8_t*>(previous));
-    previous = copy;
+    beforePrevious = std::exchange(previous, copy);
     used += static_cast<DWORD>(size);
     ++taken;
   }
+  if (g_control.batchBreach != faults::kNoBreach && beforePrevious) breakBounds(out, bytes, beforePrevious, previous);
   if (taken > 0) return TRUE;
   ::SetLastError(l->endError ? l->endError : ERROR_MORE_DATA);
   return FALSE;
