@@ -1,6 +1,5 @@
 #include "filelist/folder_scan.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -38,6 +37,8 @@ struct Found {
 
 uint64_t TicksOf(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
 
+// A cFileName without a terminator counts MAX_PATH characters, more than any
+// name a reading takes.
 template <typename Data>
 auto FoundIn(const Data& data) {
   using Char = std::remove_const_t<std::remove_extent_t<decltype(data.cFileName)>>;
@@ -104,10 +105,10 @@ bool TakeBatch(const char* batch, Sink& sink) {
   for (uint64_t offset = 0;;) {
     const FILE_FULL_DIR_INFO* info = BatchEntry(batch, offset);
     if (!info) return false;
-    const size_t chars = std::min<size_t>(info->FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
     const Found<wchar_t> found{info->FileAttributes, static_cast<uint64_t>(info->EndOfFile.QuadPart),
                                static_cast<uint64_t>(info->CreationTime.QuadPart),
-                               static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName, chars};
+                               static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName,
+                               info->FileNameLength / sizeof(wchar_t)};
     if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
     if (info->NextEntryOffset == 0) return true;
     offset += info->NextEntryOffset;
@@ -211,14 +212,19 @@ bool Record(FileListData& list, const Found<char>& found) {
   return true;
 }
 
-// The reading's sink: the list, and whether an entry it met was left out.
-// The reading goes on after such an entry; the list is then not complete.
+// The longest name any reading takes: what cFileName of the find functions
+// holds. A longer one cut to it would name another entry.
+constexpr size_t kLongestName = MAX_PATH - 1;
+
+// The reading's sink: the list, and whether an entry it met was left out (its
+// name too long, or no room for it). The reading goes on after such an
+// entry; the list is then not complete.
 struct Filling {
   FileListData& list;
   bool incomplete;
   template <typename Char>
   void operator()(const Found<Char>& found) {
-    if (!Record(list, found)) incomplete = true;
+    if (found.chars > kLongestName || !Record(list, found)) incomplete = true;
   }
 };
 

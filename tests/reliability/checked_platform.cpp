@@ -3,6 +3,7 @@
 // free or a free of a foreign block is recorded instead of corrupting the heap;
 // allocations and find functions fail on request. Nothing here may crash or
 // throw: a fault is counted in the control block and the call goes on.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -375,7 +376,7 @@ size_t entryBytes(const FILE_FULL_DIR_INFO& e) {
 // A made-up entry, with room for a name a test chose.
 struct MadeUp {
   FILE_FULL_DIR_INFO info;
-  wchar_t room[MAX_PATH];
+  wchar_t room[faults::kLongestMadeUpName];
 };
 
 LONGLONG ticksOf(const FILETIME& t) {
@@ -402,6 +403,14 @@ void describe(FILE_FULL_DIR_INFO& e, int32_t k) {
   std::memcpy(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName), d.cFileName, e.FileNameLength);
 }
 
+// A name past what find data hold, for the made-up entry the test chose.
+void stretchName(FILE_FULL_DIR_INFO& e, int32_t k) {
+  if (k != g_control.longNameAt || g_control.longNameUnits <= 0) return;
+  const int32_t units = std::min(g_control.longNameUnits, faults::kLongestMadeUpName);
+  e.FileNameLength = static_cast<ULONG>(units * sizeof(wchar_t));
+  std::fill_n(reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName)), units, L'n');
+}
+
 // The next entry of the stream: the real entry in the stash (read anew when
 // used up), or a made-up one after the first; null once the stream has ended,
 // its error in endError. The entry is taken only by take().
@@ -419,6 +428,7 @@ const FILE_FULL_DIR_INFO* peek(Listing& l, MadeUp& made) {
     madeUp.FileNameLength = sizeof(wchar_t);
     madeUp.FileName[0] = L's';
     if (g_control.describeSynthetic) describe(madeUp, l.synthetic);
+    stretchName(madeUp, l.synthetic);
     return &madeUp;
   }
   if (l.stashNext == kNone) {
