@@ -1,7 +1,9 @@
 // flz-bench: how construction compares with one bare pass of each reading and
 // with a std::filesystem peer, how the date sort compares with std::sort, and
 // how many bytes a list holds per entry.
-//   flz-bench --plugin DLL --work FOLDER [--sizes 1000,10000,100000] [--rounds N] [--verbose] [--sorts-only]
+//   flz-bench --plugin DLL --work FOLDER [--full] [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]
+// By default one size, 100,000, in a few rounds: a run for every day. --full
+// takes every size up to 1,000,000, with more rounds for the smaller ones.
 #include <windows.h>
 
 #include <CLI/CLI.hpp>
@@ -27,13 +29,18 @@
 namespace bench {
 namespace {
 
+constexpr int kDailySize = 100000;
+constexpr int kDailyRounds = 5;
+const std::vector<int> kFullSizes{1000, 10000, 100000, 1000000};
+
 struct Options {
   std::wstring plugin, work, folder;
-  std::vector<int> sizes{1000, 10000, 100000, 1000000};
-  int rounds = 0;  // 0: by size
+  std::vector<int> sizes{kDailySize};
+  int rounds = 0;  // 0: kDailyRounds, or with --full by size
+  bool full = false;
   bool verbose = false;  // every round's figures too
   bool memoryProbe = false;
-  std::vector<int> sortSizes{1000, 10000, 100000, 1000000};
+  std::vector<int> sortSizes{kDailySize};
   bool sortsOnly = false;  // only the sort of made-up entries
 };
 
@@ -47,7 +54,7 @@ std::wstring TrimmedWindowsPath(std::wstring path) {
 
 constexpr char kCommand[] = "flz-bench";
 constexpr char kUsage[] =
-    "usage: flz-bench --plugin DLL --work FOLDER [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]\n";
+    "usage: flz-bench --plugin DLL --work FOLDER [--full] [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]\n";
 
 // The options, or the exit status when there are none to run with: 0 after
 // the help, 64 for a usage error.
@@ -62,13 +69,14 @@ std::optional<Options> Parse(int argc, wchar_t** argv, int* status) {
   app.add_option("--work", work, "Where the bench's folders are made and kept")
       ->type_name("FOLDER")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--sizes", o.sizes, "Entries of each folder timed (1000,10000,100000,1000000)")
+  app.add_flag("--full", o.full, "Every size up to 1,000,000 (and the sorts at each), more rounds for smaller ones");
+  app.add_option("--sizes", o.sizes, "Entries of each folder timed (100000; with --full 1000,10000,100000,1000000)")
       ->type_name("N,N,...")
       ->delimiter(',')
       ->allow_extra_args(false)
       ->trigger_on_parse()  // each --sizes replaces the one before
       ->check(CLI::Range(1, INT_MAX).description(""));
-  app.add_option("--rounds", rounds, "Timed rounds of each size (by default more for smaller folders)")
+  app.add_option("--rounds", rounds, "Timed rounds of each size (5; with --full more for smaller folders)")
       ->type_name("N")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--verbose", o.verbose, "Every round's figures too");
@@ -96,6 +104,10 @@ std::optional<Options> Parse(int argc, wchar_t** argv, int* status) {
   if (!work.empty()) o.work = TrimmedWindowsPath(emu::fromUtf8(work));
   o.folder = emu::fromUtf8(folder);
   if (app.count("--rounds")) o.rounds = std::max(1, rounds);
+  if (o.full) {
+    o.sortSizes = kFullSizes;
+    if (!app.count("--sizes")) o.sizes = kFullSizes;
+  }
   if (o.plugin.empty() || (o.memoryProbe ? o.folder.empty() : o.work.empty())) {
     std::fprintf(stderr, "%s: --plugin and %s are needed\n%s", kCommand, o.memoryProbe ? "--folder" : "--work", kUsage);
     *status = 64;
@@ -105,8 +117,9 @@ std::optional<Options> Parse(int argc, wchar_t** argv, int* status) {
 }
 
 // Enough rounds that the small folders, which take milliseconds, give steady medians.
-int RoundsFor(int entries, int requested) {
+int RoundsFor(int entries, int requested, bool full) {
   if (requested > 0) return requested;
+  if (!full) return kDailyRounds;
   return entries <= 1000 ? 21 : entries <= 10000 ? 11 : 7;
 }
 
@@ -252,7 +265,7 @@ int Run(const Options& o) {
   for (size_t s = 0; s < sizes.size(); ++s) {
     SizeResult r;
     r.entries = sizes[s];
-    const int rounds = RoundsFor(r.entries, o.rounds);
+    const int rounds = RoundsFor(r.entries, o.rounds, o.full);
     const int64_t start = Now();
     for (int k = 0; k <= rounds; ++k) {
       if (!Round(plugin, folders[s], k == 0, r, &error)) {
@@ -266,14 +279,22 @@ int Run(const Options& o) {
     std::fprintf(stderr, "%d entries: %d rounds and the memory probe in %.1f s\n", r.entries, rounds,
                  SecondsSince(start));
     results.push_back(r);
+    // Each size's figures as soon as they are measured.
+    if (o.verbose) PrintRounds({r});
+    PrintTable({r});
+    PrintWalkCosts({walks.back()});
+    std::fflush(stdout);
   }
   const std::string audit = plugin.audit();
   if (!audit.empty()) std::printf("the emulator saw faults or references still held:\n%s", audit.c_str());
-  if (o.verbose) PrintRounds(results);
-  PrintReport(results, fixed);
-  for (const std::string& line : skipped) std::printf("%s\n", line.c_str());
-  PrintWalkCosts(walks);
   const bool sorts = RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes);
+  // The sizes side by side, then the same summary lines whatever was run.
+  if (results.size() > 1) {
+    PrintTable(results);
+    PrintWalkCosts(walks);
+  }
+  PrintSummary(results, fixed);
+  for (const std::string& line : skipped) std::printf("%s\n", line.c_str());
   return audit.empty() && sorts ? 0 : 1;
 }
 

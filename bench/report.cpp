@@ -53,7 +53,7 @@ void PrintRounds(const std::vector<SizeResult>& sizes) {
   }
 }
 
-void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) {
+void PrintTable(const std::vector<SizeResult>& sizes) {
   if (sizes.empty()) return;
   std::printf("\nTimes: median ms over the rounds after one warm-up (us per entry in brackets).\n");
   std::printf("Ratios: median of the per-round ratios.\n\n");
@@ -91,7 +91,10 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
   ratio("peer/construct", &SizeResult::peer, &SizeResult::construct);
   ratio("peer without attributes/construct", &SizeResult::peerWithoutAttributes, &SizeResult::construct);
   ratio("sort/std::sort", &SizeResult::sort, &SizeResult::stdSort);
+  std::fflush(stdout);
+}
 
+void PrintSummary(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) {
   std::printf("\nFixed costs (empty folder): raw find pass %.1f us, construction %.1f us; the %d host calls "
               "of a construction, replayed in a batch, %.2f us; one emulated method call %.2f us.\n",
               fixed.rawEmpty * 1e6, fixed.constructEmpty * 1e6, fixed.hostCallCount, fixed.hostCalls * 1e6,
@@ -104,8 +107,10 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
 
   // How far the cost per entry strays from flat, from 10,000 entries on.
   double least = 0, most = 0;
+  int compared = 0;
   for (const SizeResult& s : sizes) {
     if (s.entries < 10000) continue;
+    ++compared;
     const double perEntry = Median(s.construct) / s.entries;
     least = least == 0 ? perEntry : std::min(least, perEntry);
     most = std::max(most, perEntry);
@@ -127,7 +132,7 @@ void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed) 
                 "bytes/entry %.0f, Greek names %.0f\n",
                 s.entries, constructRaw, constructHandle, peerConstruct, sortStd, bytes, greekBytes);
   }
-  if (flat > 0)
+  if (flat > 0 && compared > 1)  // one size has nothing to stray from
     std::printf("construction per entry from 10000 entries on: largest/smallest %.2f, <= 1.3 %s\n", flat,
                 verdict(flat <= 1.3));
 }

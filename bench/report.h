@@ -25,7 +25,10 @@ struct FixedCosts {
   int hostCallCount = 0;
 };
 
-void PrintReport(const std::vector<SizeResult>& sizes, const FixedCosts& fixed);
+// The rows of every figure, one column per size; printed at once.
+void PrintTable(const std::vector<SizeResult>& sizes);
+// The fixed costs, then per size its targets and its "bench N:" line.
+void PrintSummary(const std::vector<SizeResult>& sizes, const FixedCosts& fixed);
 
 // The main figures of every round, in ms, to show how much they scatter.
 void PrintRounds(const std::vector<SizeResult>& sizes);

@@ -172,6 +172,7 @@ bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes
                 "sort/in place %.2f (crafted within 3x of random %s)\n",
                 n, c.sort / r.sort, r.sort / r.stdSort, c.sort / c.stdSort, r.sort / r.inPlace,
                 c.sort <= 3 * r.sort ? "yes" : "NO");
+    std::fflush(stdout);
   }
   RemoveDirectoryW(folder.c_str());
   return good;

@@ -36,8 +36,11 @@ struct FieldKey {
   double operator()(const FileEntry* e) const { return e->*field; }
 };
 
-// Partitions deeper than this no folder's dates reach by chance, only dates
-// chosen against the pivot rule: 4 log2 n + 8.
+// How deep the quicksort partitions before a range goes to the heapsort:
+// 4 log2 n + 8. Ordinary folders get there: two copies of one set of dates,
+// listed one after the other, make the middle pivot split off a date or two
+// at a time. The range still ends ascending, but its equal dates then take
+// the heapsort's order, not the one the quicksort alone would give.
 int32_t DepthBound(int32_t n) {
   int32_t log2 = 0;
   while ((int64_t{1} << (log2 + 1)) <= n) ++log2;

@@ -1,6 +1,6 @@
 #include "filelist/folder_scan.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -38,6 +38,8 @@ struct Found {
 
 uint64_t TicksOf(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
 
+// A cFileName without a terminator counts MAX_PATH characters, more than any
+// name a reading takes.
 template <typename Data>
 auto FoundIn(const Data& data) {
   using Char = std::remove_const_t<std::remove_extent_t<decltype(data.cFileName)>>;
@@ -93,6 +95,32 @@ Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
   return platform::GetLastError() == ERROR_NO_MORE_FILES ? Outcome::Listed : Outcome::Failed;
 }
 
+// The entry at offset in a batch, or null when it is not aligned as the
+// system aligns entries or its header or name would reach past the batch: a
+// batch comes from the file system and whatever filters sit on it.
+const FILE_FULL_DIR_INFO* BatchEntry(const char* batch, uint64_t offset) {
+  constexpr uint64_t kHeader = offsetof(FILE_FULL_DIR_INFO, FileName);
+  if (offset % alignof(FILE_FULL_DIR_INFO) != 0 || offset + kHeader > kBatchBytes) return nullptr;
+  const auto* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
+  return offset + kHeader + info->FileNameLength <= kBatchBytes ? info : nullptr;
+}
+
+// Every entry of a batch to the sink; false at one that lies outside it.
+template <typename Sink>
+bool TakeBatch(const char* batch, Sink& sink) {
+  for (uint64_t offset = 0;;) {
+    const FILE_FULL_DIR_INFO* info = BatchEntry(batch, offset);
+    if (!info) return false;
+    const Found<wchar_t> found{info->FileAttributes, static_cast<uint64_t>(info->EndOfFile.QuadPart),
+                               static_cast<uint64_t>(info->CreationTime.QuadPart),
+                               static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName,
+                               info->FileNameLength / sizeof(wchar_t)};
+    if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
+    if (info->NextEntryOffset == 0) return true;
+    offset += info->NextEntryOffset;
+  }
+}
+
 // The folder read through a new handle in large batches. Only the first batch
 // may refuse (a file, a file system without the class): the find functions
 // then read it and give their own answer. A restart on a kept handle would
@@ -112,15 +140,9 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
       if (error != ERROR_NO_MORE_FILES) outcome = begun ? Outcome::Failed : NotStartedBecause(error);
       break;
     }
-    for (DWORD offset = 0;;) {
-      const auto& info = *reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
-      const size_t chars = std::min<size_t>(info.FileNameLength / sizeof(wchar_t), MAX_PATH - 1);
-      const Found<wchar_t> found{info.FileAttributes, static_cast<uint64_t>(info.EndOfFile.QuadPart),
-                                 static_cast<uint64_t>(info.CreationTime.QuadPart),
-                                 static_cast<uint64_t>(info.LastWriteTime.QuadPart), info.FileName, chars};
-      if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
-      if (info.NextEntryOffset == 0) break;
-      offset += info.NextEntryOffset;
+    if (!TakeBatch(batch, sink)) {
+      outcome = Outcome::Failed;
+      break;
     }
   }
   platform::Free(batch);
@@ -246,14 +268,19 @@ bool Record(FileListData& list, const Found<char>& found) {
   return true;
 }
 
-// The reading's sink: the list, and whether an entry it met was left out.
-// The reading goes on after such an entry; the list is then not complete.
+// The longest name any reading takes: what cFileName of the find functions
+// holds. A longer one cut to it would name another entry.
+constexpr size_t kLongestName = MAX_PATH - 1;
+
+// The reading's sink: the list, and whether an entry it met was left out (its
+// name too long, or no room for it). The reading goes on after such an
+// entry; the list is then not complete.
 struct Filling {
   FileListData& list;
   bool incomplete;
   template <typename Char>
   void operator()(const Found<Char>& found) {
-    if (!Record(list, found)) incomplete = true;
+    if (found.chars > kLongestName || !Record(list, found)) incomplete = true;
   }
 };
 
@@ -301,10 +328,14 @@ bool ReadFolder(FileListData& list, host::HostObject folder) {
   return Read(folder, filling) && !filling.incomplete;
 }
 
+// A file time with its top bit set is a moment before 1601, not one after
+// 30828. Rounded down to the second there too: the last tick before 1601 lies
+// in the last second of 1600, not in the first of 1601.
 double FileTimeToSeconds1904(uint32_t low, uint32_t high) {
   constexpr int64_t kSeconds1601To1904 = 9561628800;
-  const uint64_t ticks = (uint64_t{high} << 32) | low;
-  const auto seconds = static_cast<int64_t>(ticks / 10000000);
+  constexpr int64_t kTicksPerSecond = 10000000;
+  const auto ticks = static_cast<int64_t>((uint64_t{high} << 32) | low);
+  const int64_t seconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0);
   return static_cast<double>(seconds - kSeconds1601To1904);
 }
 

@@ -11,6 +11,33 @@ build="$root/build/dist"
 out="$root/dist"
 fail() { echo "./run dist: $*" >&2; exit 70; }
 
+# The commit's own bytes, or nothing: a tracked file changed, staged or not,
+# would give an archive dated at the commit that is not the commit.
+in_git=false
+[ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ] && in_git=true
+if $in_git; then
+  changed=$(git -C "$root" diff --name-only HEAD --) || fail "git cannot compare the tree with HEAD"
+  [ -z "$changed" ] ||
+    fail "tracked files differ from the commit $(git -C "$root" rev-parse --short HEAD): $(paste -sd, - <<<"$changed" | sed 's/,/, /g'); commit or stash them"
+fi
+
+# The date every entry carries: SOURCE_DATE_EPOCH if given, else the commit's,
+# else (a tree outside git) the latest release's day.
+read -r top date < <(bash "$root/tools/changelog-release.sh" "$root/CHANGELOG.md") ||
+  fail "CHANGELOG.md names no release"
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  epoch=$SOURCE_DATE_EPOCH
+elif $in_git; then
+  epoch=$(git -C "$root" log -1 --format=%ct)
+else
+  epoch=$(date -u -d "$date" +%s)
+fi
+# Zip keeps times from 1980-01-01 to 2107-12-31 23:59:58, in two-second steps
+# (an odd second rounds up, so the last one would wrap to 1980).
+if ! [[ $epoch =~ ^[0-9]{1,10}$ ]] || [ "$epoch" -lt 315532800 ] || [ "$epoch" -gt 4354819198 ]; then
+  fail "the archive's date ($epoch seconds since 1970) is not one a zip entry can hold: from 315532800 (1980-01-01) to 4354819198 (2107-12-31 23:59:58)"
+fi
+
 rm -rf "$build"
 flz_configure "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SHARED_LINKER_FLAGS=-s >&2 ||
   fail "cmake could not configure $build"
@@ -18,21 +45,7 @@ cmake --build "$build" --target FileListZEK >&2 || fail "the build failed (its l
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
-read -r top date < <(bash "$root/tools/changelog-release.sh" "$root/CHANGELOG.md") ||
-  fail "CHANGELOG.md names no release"
 [ "$top" = "$version" ] || fail "CHANGELOG.md's latest release is $top, the build's version $version"
-
-# The date every entry carries: SOURCE_DATE_EPOCH if given, else the commit's,
-# else (a tree outside git) the latest release's day.
-if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-  epoch=$SOURCE_DATE_EPOCH
-elif [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
-  epoch=$(git -C "$root" log -1 --format=%ct)
-else
-  epoch=$(date -u -d "$date" +%s)
-fi
-# Zip keeps local times from 1980 on, in two-second steps.
-[ "$epoch" -ge 315532800 ] 2>/dev/null || fail "the archive's date ($epoch) is not a time after 1980"
 
 stage="$build/stage"
 files=(FileListZEK.dll FileListZEK.md LICENSE CHANGELOG.md SHA256SUMS)

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "printers.h"
+#include "utf8_sequence.h"
 
 namespace flzcli {
 
@@ -20,30 +21,6 @@ Json orNull(const std::optional<std::string>& text) {
 // output always stays valid UTF-8.
 std::string line(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-// The length of the valid UTF-8 sequence at s[k], or 0.
-size_t utf8Sequence(const std::string& s, size_t k) {
-  const auto byte = [&](size_t at) { return at < s.size() ? static_cast<unsigned char>(s[at]) : 0u; };
-  const unsigned lead = byte(k);
-  size_t length;
-  unsigned low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (byte(k + 1) < low || byte(k + 1) > high) return 0;
-  for (size_t n = 2; n < length; ++n)
-    if ((byte(k + n) & 0xC0) != 0x80) return 0;
-  return length;
 }
 
 class Line {

@@ -3,7 +3,8 @@
 // or with --recursive a sub-folder's), 2 plugin not loaded or class not usable,
 // 3 audit not clean (with --audit; wins over 1), 64 bad command line, 70
 // anything else; every status but 0 comes with a line on stderr. A closed pipe
-// ends the listing quietly, with 0.
+// ends the listing quietly, with 0. The status is also written to the file
+// that FLZ_STATUS_FILE names, if it is set.
 #include <windows.h>
 #include <psapi.h>
 
@@ -111,6 +112,30 @@ int run(const Options& options, ULONGLONG startMs) {
   return status;
 }
 
+// The file the wrapper names for the status flz-host chose, so that a status
+// Wine gives for any other reason (it could not start, the plugin ended the
+// process) is not taken for one of ours. Read at the start: the crash handler
+// must not allocate.
+wchar_t g_statusFile[MAX_PATH * 4];
+
+void keepStatusFileName() {
+  const DWORD n = GetEnvironmentVariableW(L"FLZ_STATUS_FILE", g_statusFile, sizeof g_statusFile / sizeof *g_statusFile);
+  if (n == 0 || n >= sizeof g_statusFile / sizeof *g_statusFile) g_statusFile[0] = L'\0';
+}
+
+int recorded(int status) {
+  if (!g_statusFile[0]) return status;
+  HANDLE file = CreateFileW(g_statusFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%d\n", status);
+    DWORD written = 0;
+    WriteFile(file, digits, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
+    CloseHandle(file);
+  }
+  return status;
+}
+
 // A crash (in the plugin, say) ends the process with a line, not in silence.
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   char line[128];
@@ -120,15 +145,12 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
   // Not ExitProcess: after a stack overflow it has no stack left to run on.
-  TerminateProcess(GetCurrentProcess(), kExitInternal);
+  TerminateProcess(GetCurrentProcess(), recorded(kExitInternal));
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+int runCommand(int argc, wchar_t** argv) {
   const ULONGLONG startMs = GetTickCount64();
-  SetUnhandledExceptionFilter(reportCrash);
   try {
     useBinaryOutput();
     std::vector<std::string> args;
@@ -151,4 +173,12 @@ int wmain(int argc, wchar_t** argv) {
     writeErr("./run list: an unknown failure\n");
   }
   return kExitInternal;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  keepStatusFileName();
+  SetUnhandledExceptionFilter(reportCrash);
+  return recorded(runCommand(argc, argv));
 }

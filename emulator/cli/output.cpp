@@ -1,10 +1,6 @@
 #include "output.h"
 
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
 
 namespace flzcli {
 
@@ -16,6 +12,7 @@ namespace {
 constexpr size_t kBufferBytes = 64 * 1024;
 std::string g_buffer;
 HANDLE g_stdout = INVALID_HANDLE_VALUE;
+HANDLE g_stderr = INVALID_HANDLE_VALUE;
 
 [[noreturn]] void failed(DWORD error) {
   // Wine says ERROR_PIPE_NOT_CONNECTED where Windows says ERROR_NO_DATA.
@@ -38,8 +35,8 @@ void writeAll(const char* bytes, size_t n) {
 }  // namespace
 
 void useBinaryOutput() {
-  _setmode(_fileno(stderr), _O_BINARY);
   g_stdout = GetStdHandle(STD_OUTPUT_HANDLE);
+  g_stderr = GetStdHandle(STD_ERROR_HANDLE);
   // Taken now, not at the first line: a soak's rounds then all start alike.
   g_buffer.reserve(kBufferBytes);
 }
@@ -57,9 +54,18 @@ void flushOut() {
   g_buffer.clear();
 }
 
+// Straight to the handle too: the C runtime's stream takes a buffer at its
+// first line, which a soak would count as a leak of the round that wrote it.
 void writeErr(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
+  const char* at = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
+    if (!WriteFile(g_stderr, at, chunk, &written, nullptr) || written == 0) return;
+    at += written;
+    n -= written;
+  }
 }
 
 }  // namespace flzcli

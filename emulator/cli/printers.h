@@ -35,8 +35,8 @@ class JsonPrinter : public Printer {
   bool recursive_;
 };
 
-// A header line, then one line per entry: kind, size, local modification
-// time, attribute letters, name (indented by depth, control characters and
+// A header line, then one line per entry: kind, size, modification time
+// in UTC, attribute letters, name (indented by depth, control characters and
 // backslashes escaped); with recursion a folder whose list is not OK is
 // marked unreadable, one not entered so.
 class TablePrinter : public Printer {
@@ -52,15 +52,16 @@ class TablePrinter : public Printer {
 // {"audit": {...}}; with a soak, heapGrowthBytes too (null below 3 rounds).
 std::string auditLine(const emu::Audit& audit, bool soaked, std::optional<int64_t> heapGrowthBytes);
 
-// Seconds since 1904-01-01 UTC as a local "YYYY-MM-DD HH:MM:SS", by the time
-// zone's rules of that year; the number of seconds itself when the platform
-// cannot express that time.
-std::string localDateTime(double seconds1904);
+// Seconds since 1904-01-01 UTC as "YYYY-MM-DD HH:MM:SS" in UTC; the number of
+// seconds itself when FILETIME cannot hold that time.
+std::string utcDateTime(double seconds1904);
 // R H S D A always (a dash when clear), then the letters of any other bits set.
 std::string attributeLetters(uint32_t attributes);
-// A name as a terminal should show it: a backslash as \\, a character below
-// 32 or 127 as an escape (\n, \t, \r, \x1b), so that no name moves the
-// cursor, starts a row or sends the terminal a command. A path keeps its
+// A name as a terminal should show it, character by character: a backslash
+// as \\, a character below 32 or 127 as an escape (\n, \t, \r, \x1b), a C1
+// control, U+2028, U+2029 or a bidirectional control as \u{202e}, and a byte
+// that is not UTF-8 as \xff, so that no name moves the cursor, starts or
+// reorders a row or sends the terminal a command. A path keeps its
 // backslashes as they are (backslashes false).
 std::string shownName(const std::string& name, bool backslashes = true);
 // A string as JSON, quoted; invalid UTF-8 becomes U+FFFD.

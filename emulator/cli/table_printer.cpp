@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <map>
-#include <optional>
 
 #include "emulator/dates.h"
 #include "printers.h"
+#include "utf8_sequence.h"
 
 namespace flzcli {
 
@@ -25,23 +24,7 @@ std::string format(const char* pattern, ...) {
 
 }  // namespace
 
-// The zone's rules for that year, as the platform knows them (a rule that
-// changed since then included); asked once per year met.
-const TIME_ZONE_INFORMATION* zoneOfYear(WORD year) {
-  static DYNAMIC_TIME_ZONE_INFORMATION zone;
-  static const bool known = GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
-  static std::map<WORD, std::optional<TIME_ZONE_INFORMATION>> years;
-  if (!known) return nullptr;
-  auto it = years.find(year);
-  if (it == years.end()) {
-    TIME_ZONE_INFORMATION rules;
-    it = years.emplace(year, GetTimeZoneInformationForYear(year, &zone, &rules) ? std::optional(rules) : std::nullopt)
-             .first;
-  }
-  return it->second ? &*it->second : nullptr;
-}
-
-std::string localDateTime(double seconds1904) {
+std::string utcDateTime(double seconds1904) {
   // The inverse of emu::seconds1904, in long double: any double may come.
   long double ticks = (static_cast<long double>(seconds1904) + emu::kSeconds1601To1904) * emu::kTicksPerSecond;
   // Before 1601 or past what FILETIME holds (a date the plugin got wrong, say):
@@ -50,14 +33,10 @@ std::string localDateTime(double seconds1904) {
     ULARGE_INTEGER value;
     value.QuadPart = static_cast<ULONGLONG>(std::llroundl(ticks));
     FILETIME utc{value.LowPart, value.HighPart};
-    SYSTEMTIME u, t;
-    // The offset in force on that date, not today's.
+    SYSTEMTIME u;
+    // UTC, not local time: Wine's zones carry one set of rules for every year.
     if (FileTimeToSystemTime(&utc, &u)) {
-      const TIME_ZONE_INFORMATION* zone = zoneOfYear(u.wYear);
-      if (zone && SystemTimeToTzSpecificLocalTime(zone, &u, &t)) {
-        return format("%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                      t.wSecond);
-      }
+      return format("%04u-%02u-%02u %02u:%02u:%02u", u.wYear, u.wMonth, u.wDay, u.wHour, u.wMinute, u.wSecond);
     }
   }
   return format("%.17g s", seconds1904);
@@ -82,13 +61,40 @@ std::string attributeLetters(uint32_t attributes) {
   return letters;
 }
 
+namespace {
+
+// Characters that a terminal obeys or that reorder or break a row: the C1
+// controls, the line and paragraph separators and the bidirectional controls.
+bool obeyed(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
 std::string shownName(const std::string& name, bool backslashes) {
   static const char kHex[] = "0123456789abcdef";
   std::string shown;
-  for (char ch : name) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t k = 0; k < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[k]);
+    if (c >= 0x80) {
+      const size_t n = utf8Sequence(name, k);
+      if (n == 0) {  // not UTF-8: the byte itself, always 0x80 or more
+        shown += "\\x";
+        shown += kHex[c >> 4];
+        shown += kHex[c & 15];
+        ++k;
+        continue;
+      }
+      const char32_t code = utf8CodePoint(name, k, n);
+      if (obeyed(code)) shown += format("\\u{%x}", static_cast<unsigned>(code));
+      else shown.append(name, k, n);
+      k += n;
+      continue;
+    }
+    ++k;
     if (c >= 32 && c != 127 && (c != '\\' || !backslashes)) {
-      shown += ch;
+      shown += static_cast<char>(c);
       continue;
     }
     shown += '\\';
@@ -113,13 +119,13 @@ void Printer::cannotRead(const EntryRecord& e) {
 void TablePrinter::header(const ListHeader& h) {
   out_.line("Folder: " + (h.folder ? shownName(*h.folder, false) : "(nil)") +
             format("   OK: %s   Count: %d\n", h.ok ? "true" : "false", h.count));
-  out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified", "attrs", "name"));
+  out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified (UTC)", "attrs", "name"));
 }
 
 void TablePrinter::entry(const EntryRecord& e) {
   std::string size = e.directory ? "" : format("%.0f", e.logicalDataLength);
   line_ = format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
-                 localDateTime(e.modificationDate).c_str(),
+                 utcDateTime(e.modificationDate).c_str(),
                  attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
   line_.append(2 * static_cast<size_t>(e.depth), ' ');
   line_ += e.name ? shownName(*e.name) : "(nil)";

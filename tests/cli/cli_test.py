@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """flz-host on folders made here: its answers against what the file system holds.
 
-usage: cli_test.py CASE WINE_RUN FLZ_HOST DLL FAULTY_DLL
+usage: cli_test.py CASE HOST_RUN FLZ_HOST DLL FAULTY_DLL
 """
 import calendar
-import datetime
 import json
 import os
 import re
@@ -14,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-CASE, WINE_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
+CASE, HOST_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
 SECONDS_1601_TO_1904 = 9_561_628_800
 ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
@@ -26,7 +25,7 @@ OLD_NAME = "old.txt"  # dated before 1904
 
 
 def command(*args, plugin=DLL):
-    return [WINE_RUN, FLZ_HOST, "--plugin", plugin, *args]
+    return [HOST_RUN, FLZ_HOST, "--plugin", plugin, *args]
 
 
 def flz(*args, plugin=DLL, env=None, timeout=500):
@@ -41,7 +40,7 @@ def faulty(fault, *args):
 
 def lines_of(run):
     text = run.stdout.decode("utf-8")  # must be valid UTF-8
-    return [json.loads(line) for line in text.splitlines()]
+    return [json.loads(line) for line in text.split("\n")[:-1]]  # U+2028 is no line end
 
 
 def windows_path(path):
@@ -237,31 +236,28 @@ class Cli(unittest.TestCase):
                    f"to /dev/full: exit {run.returncode}, {run.stderr}")
 
     def test_dates(self):
-        """Each date in the local time of its own day: summer and winter differ in New York."""
-        root = self.root
-        zone = "America/New_York"
-        os.environ["TZ"] = zone
-        time.tzset()
-        moments = {"summer.txt": calendar.timegm((2026, 7, 1, 12, 0, 0)),
-                   "winter.txt": calendar.timegm((2026, 1, 15, 12, 0, 0)),
-                   "old summer.txt": calendar.timegm((1995, 7, 1, 12, 0, 0))}
-        dated = os.path.join(root, "dated")
+        """The table's times are UTC whatever the zone, one with a half-hour shift included."""
+        moments = {"1970 summer.txt": (1970, 7, 1, 12, 0, 0), "1996 spring.txt": (1996, 3, 12, 12, 0, 0),
+                   "2026 winter.txt": (2026, 1, 15, 23, 45, 1), "2100 new year.txt": (2100, 1, 1, 0, 0, 0)}
+        dated = os.path.join(self.root, "dated")
         os.mkdir(dated)
         for name, moment in moments.items():
             path = os.path.join(dated, name)
             open(path, "wb").close()
-            stamp(path, moment)
-        run = flz(dated, env=dict(os.environ, TZ=zone))
-        rows = run.stdout.decode("utf-8").splitlines()
-        for name, moment in moments.items():
-            want = datetime.datetime.fromtimestamp(moment).strftime("%Y-%m-%d %H:%M:%S")
-            row = next(r for r in rows if r.endswith("  " + name))
-            self.check(f"  {want}  " in row, f"{name}: {row}, want {want}")
+            stamp(path, calendar.timegm(moment))
+        for zone in ("Europe/Berlin", "America/New_York", "Australia/Lord_Howe"):
+            run = flz(dated, env=dict(os.environ, TZ=zone))
+            rows = run.stdout.decode("utf-8").splitlines()
+            self.check(run.returncode == 0 and "modified (UTC)" in rows[1], f"{zone}: {rows[:2]}")
+            for name, moment in moments.items():
+                want = "%04d-%02d-%02d %02d:%02d:%02d" % moment
+                row = next((r for r in rows if r.endswith("  " + name)), "")
+                self.check(f"  {want}  " in row, f"{zone}, {name}: {row!r}, want {want}")
 
     def test_parallel(self):
         """Calls started together after a source changed: one builds, all list."""
         root = self.root
-        source = os.path.dirname(os.path.dirname(os.path.abspath(WINE_RUN)))
+        source = os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN)))
         os.utime(os.path.join(source, "bench", "main.cpp"))  # only the bench is built again
         calls = [subprocess.Popen([os.path.join(source, "run"), "list", root], stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE) for _ in range(3)]
@@ -287,6 +283,18 @@ class Cli(unittest.TestCase):
         self.check(sum("folder" in line for line in lines) == 1, "the last round's listing only")
         self.check(lines[-1]["audit"]["heapGrowthBytes"] == 0, f"audit {lines[-1]}")
 
+        # The lines about sub-folders not read come in the last round only; what
+        # writing them takes is no leak. Without string encodings no sub-list is OK.
+        os.makedirs(os.path.join(root, "sub", "locked", "inside"))
+        soak = ("--audit", "--repeat", "3", "--recursive")
+        for name, run in (("unreadable", faulty("unreadable", *soak, root)),
+                          ("unreadable, JSON", faulty("unreadable", "--json", *soak, root)),
+                          ("no REALSetStringEncoding", flz("--without", "REALSetStringEncoding", *soak, root))):
+            audit = json.loads(run.stdout.decode("utf-8").split("\n")[-2])["audit"]
+            self.check(run.returncode == 1 and b"cannot read" in run.stderr and audit == {
+                "strings": 0, "objects": 0, "doubleReleases": 0, "contractFailures": 0, "heapGrowthBytes": 0},
+                f"{name}: exit {run.returncode}, audit {audit}, {run.stderr[-300:]}")
+
         # 16 bytes leaked per list closed, one list per round.
         for rounds, status, growth in ((2, 0, None), (3, 3, 16), (6, 3, 64)):
             run = faulty("leak", "--audit", "--repeat", str(rounds), root)
@@ -294,6 +302,11 @@ class Cli(unittest.TestCase):
             self.check(run.returncode == status and audit["heapGrowthBytes"] == growth,
                        f"leaking, {rounds} rounds: exit {run.returncode}, audit {audit}")
             self.check(status == 0 or b"a leak" in run.stderr, f"{rounds} rounds: {run.stderr}")
+        # A host string kept per round: the audit counts it, whatever the heaps say.
+        run = faulty("strand", "--audit", "--repeat", "3", root)
+        audit = json.loads(run.stdout.decode("utf-8").splitlines()[-1])["audit"]
+        self.check(run.returncode == 3 and audit["strings"] == 3 and b"not clean" in run.stderr,
+                   f"a string kept per round: exit {run.returncode}, audit {audit}")
 
     def test_table(self):
         root = self.root
@@ -304,7 +317,9 @@ class Cli(unittest.TestCase):
         odd = os.path.join(os.path.dirname(root), "odd")  # beside the fixture, which the rows above list
         os.mkdir(odd)
         shown = {"two\nlines": "two\\nlines", "\x1b[2Jclear": "\\x1b[2Jclear", "tab\there": "tab\\there",
-                 "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f"}
+                 "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f",
+                 "\u009b31m\u0085\u202etxt.exe": "\\u{9b}31m\\u{85}\\u{202e}txt.exe",
+                 "row\u2028break\u2029\u2066": "row\\u{2028}break\\u{2029}\\u{2066}"}
         for name in shown:
             open(os.path.join(odd, name), "wb").close()
         odd_run = flz(odd)
@@ -371,15 +386,37 @@ class Cli(unittest.TestCase):
 
         # An access violation, or the illegal instruction of a build that traps on
         # the null pointer first.
+        # flz-host's own 70, recorded by its crash handler: one line.
         run = faulty("crash", root)
-        self.check(run.returncode == 70 and re.match(rb"./run list: crashed: exception 0xC000(0005|001D) at ", run.stderr),
+        self.check(run.returncode == 70 and re.fullmatch(rb"./run list: crashed: exception 0xC000(0005|001D) at \S+\n", run.stderr),
                    f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
         run = faulty("overflow", root)
-        self.check(run.returncode == 70 and b"0xC00000FD" in run.stderr,
+        self.check(run.returncode == 70 and re.fullmatch(rb"./run list: crashed: exception 0xC00000FD at \S+\n", run.stderr),
                    f"a stack overflow in the plugin: exit {run.returncode}, {run.stderr}")
+        # A status flz-host did not choose is not passed on as its own.
+        ended = b"./run list: the process ended with status %d (Wine could not start, or the plugin ended it)\n"
+        run = faulty("exit", root)
+        self.check(run.returncode == 70 and run.stderr.endswith(ended % 3), f"ExitProcess(3): exit {run.returncode}, {run.stderr}")
+        run = subprocess.run(["bash", "-c", 'ulimit -v 1000000 && exec "$@"', "-", *command(root)],
+                             capture_output=True, timeout=120)
+        self.check(run.returncode == 70 and re.search(rb"the process ended with status \d+ \(Wine", run.stderr),
+                   f"Wine without the memory to start: exit {run.returncode}, {run.stderr[-300:]}")
 
-        run = flz(os.path.join(root, "x" * 33000))
-        self.check(run.returncode == 64 and b"characters" in run.stderr, f"a FOLDER too long: {run.stderr}")
+        # The limit is in UTF-16 units, whatever the locale counts.
+        emoji = os.path.join(root, "\U0001F600" * 17000)  # 34,000 units
+        accented = os.path.join(root, "\u00e9" * 20000)  # 20,000 units, 40,000 bytes
+        for locale in ("C", "C.UTF-8"):
+            env = dict(os.environ, LC_ALL=locale)
+            for folder in (os.path.join(root, "x" * 33000), emoji):
+                run = flz(folder, env=env)
+                self.check(run.returncode == 64 and not run.stdout and re.fullmatch(
+                    rb"./run list: the command line is \d+ UTF-16 units long; Windows passes at most 32765\n", run.stderr),
+                    f"LC_ALL={locale}, a FOLDER too long: exit {run.returncode}, {run.stderr}")
+            run = flz(accented, env=env)
+            self.check(run.returncode == 1 and b"is not OK" in run.stderr,
+                       f"LC_ALL={locale}, 20,000 \u00e9: exit {run.returncode}, {run.stderr[-300:]}")
+            names = {e["name"] for e in lines_of(flz("--json", root, env=env))[1:]}
+            self.check("日本語.txt" in names, f"LC_ALL={locale}: names read as UTF-8: {names}")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@
           which only the soak's heap measure can catch;
    crash  writes through a null pointer;
    overflow  recurses until the stack overflows;
+   exit   ends the process with ExitProcess(3), a status flz-host never chose;
+   strand  builds a host string and never gives it back;
    and, whenever the plugin asks for a folder's path:
    unreadable  gives no path for a folder named "locked", so that its list
           cannot be read. */
@@ -16,6 +18,7 @@ typedef void(__cdecl* PluginMain)(void*);
 typedef void(__cdecl* Unlock)(void*);
 typedef void*(__cdecl* PathOf)(void*);
 typedef void(__cdecl* UnlockString)(void*);
+typedef void*(__cdecl* BuildString)(const char*, int);
 
 /* The two words of a host string the plugin reads: text from buffer + 1. */
 typedef struct {
@@ -41,6 +44,8 @@ static void __cdecl faultyUnlock(void* object) {
   if (strstr(g_fault, "overflow")) (void)deeper(0);
   if (strstr(g_fault, "leak")) (void)HeapAlloc(GetProcessHeap(), 0, 16);
   if (strstr(g_fault, "crash")) *(volatile int*)NULL = 1;
+  if (strstr(g_fault, "exit")) ExitProcess(3);
+  if (strstr(g_fault, "strand")) (void)((BuildString)g_host("REALBuildString"))("kept", 4);
   g_unlock(object);
 }
 

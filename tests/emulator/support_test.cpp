@@ -29,20 +29,25 @@ TEST(WindowsPath, AUnixPathNamesTheZDriveAndEverySlashTurns) {
   }
 }
 
-TEST(Seconds1904, WholeSecondsFrom1904NegativeBefore) {
-  constexpr uint64_t k1904 = 95616288000000000ULL;
+TEST(Seconds1904, WholeSecondsFrom1904RoundedDownNegativeBefore) {
+  constexpr int64_t k1904 = 95616288000000000;
+  constexpr auto kSecond = static_cast<int64_t>(emu::kTicksPerSecond);
   const struct {
-    uint64_t ticks;
+    int64_t ticks;
     double want;
   } cases[] = {
+      {INT64_MIN, -931898832486.0},
+      {-kSecond - 1, -9561628802.0},
+      {-kSecond, -9561628801.0},
+      {-1, -9561628801.0},  // down, not toward zero
       {0, -9561628800.0},
-      {k1904 - 1, -1.0},  // the fraction goes, as the plugin drops it
+      {k1904 - 1, -1.0},
       {k1904, 0.0},
-      {k1904 + emu::kTicksPerSecond - 1, 0.0},
-      {k1904 + emu::kTicksPerSecond, 1.0},
-      {0xFFFFFFFFFFFFFFFFULL, 1844674407370.0 - 9561628800.0},
+      {k1904 + kSecond - 1, 0.0},
+      {k1904 + kSecond, 1.0},
+      {INT64_MAX, 912775574885.0},
   };
-  for (const auto& c : cases) EXPECT_EQ(emu::seconds1904(c.ticks), c.want) << c.ticks;
+  for (const auto& c : cases) EXPECT_EQ(emu::seconds1904(static_cast<uint64_t>(c.ticks)), c.want) << c.ticks;
 }
 
 TEST(SameName, CaseAsideAndNothingElse) {

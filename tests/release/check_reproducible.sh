@@ -11,16 +11,9 @@ commit_date="2026-11-05 14:30:00 +0000"
 rm -rf "$work"
 a="$work/a/src" b="$work/a-checkout-at-a-longer-path/nested/src"
 
-checkout() {   # DIR: the source tree as a clone has it, committed at commit_date
-  mkdir -p "$1"
-  tar -C "$source" --exclude=./.git --exclude=./build --exclude=./dist --exclude=__pycache__ -cf - . | tar -C "$1" -xf -
-  git -C "$1" init -q
-  git -C "$1" add -A
-  GIT_AUTHOR_DATE=$commit_date GIT_COMMITTER_DATE=$commit_date \
-    git -C "$1" -c user.name=release -c user.email=release@localhost commit -q -m release
-}
-checkout "$a"
-checkout "$b"
+source "$(dirname "${BASH_SOURCE[0]}")/checkout.sh"
+checkout "$source" "$a" "$commit_date"
+checkout "$source" "$b" "$commit_date"
 find "$b" -path "$b/.git" -prune -o -exec touch -d "2001-02-03 04:05:06" {} +
 
 unset SOURCE_DATE_EPOCH

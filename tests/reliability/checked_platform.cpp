@@ -3,10 +3,12 @@
 // free or a free of a foreign block is recorded instead of corrupting the heap;
 // allocations and find functions fail on request. Nothing here may crash or
 // throw: a fault is counted in the control block and the call goes on.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "fault_control.h"
 #include "platform/platform.h"
@@ -374,7 +376,7 @@ size_t entryBytes(const FILE_FULL_DIR_INFO& e) {
 // A made-up entry, with room for a name a test chose.
 struct MadeUp {
   FILE_FULL_DIR_INFO info;
-  wchar_t room[MAX_PATH];
+  wchar_t room[faults::kLongestMadeUpName];
 };
 
 LONGLONG ticksOf(const FILETIME& t) {
@@ -388,14 +390,25 @@ void describe(FILE_FULL_DIR_INFO& e, int32_t k) {
   d.dwFileAttributes = e.FileAttributes;
   d.ftCreationTime = {static_cast<DWORD>(e.CreationTime.QuadPart), static_cast<DWORD>(e.CreationTime.QuadPart >> 32)};
   d.ftLastWriteTime = {static_cast<DWORD>(e.LastWriteTime.QuadPart), static_cast<DWORD>(e.LastWriteTime.QuadPart >> 32)};
+  d.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(e.EndOfFile.QuadPart) >> 32);
+  d.nFileSizeLow = static_cast<DWORD>(e.EndOfFile.QuadPart);
   d.cFileName[0] = L's';
   g_control.describeSynthetic(g_control.syntheticContext, k, true, &d);
   e.FileAttributes = d.dwFileAttributes;
   e.CreationTime.QuadPart = ticksOf(d.ftCreationTime);
   e.LastWriteTime.QuadPart = ticksOf(d.ftLastWriteTime);
+  e.EndOfFile.QuadPart = static_cast<LONGLONG>((uint64_t{d.nFileSizeHigh} << 32) | d.nFileSizeLow);
   const size_t units = wcsnlen(d.cFileName, MAX_PATH);
   e.FileNameLength = static_cast<ULONG>(units * sizeof(wchar_t));
   std::memcpy(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName), d.cFileName, e.FileNameLength);
+}
+
+// A name past what find data hold, for the made-up entry the test chose.
+void stretchName(FILE_FULL_DIR_INFO& e, int32_t k) {
+  if (k != g_control.longNameAt || g_control.longNameUnits <= 0) return;
+  const int32_t units = std::min(g_control.longNameUnits, faults::kLongestMadeUpName);
+  e.FileNameLength = static_cast<ULONG>(units * sizeof(wchar_t));
+  std::fill_n(reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName)), units, L'n');
 }
 
 // The next entry of the stream: the real entry in the stash (read anew when
@@ -415,6 +428,7 @@ const FILE_FULL_DIR_INFO* peek(Listing& l, MadeUp& made) {
     madeUp.FileNameLength = sizeof(wchar_t);
     madeUp.FileName[0] = L's';
     if (g_control.describeSynthetic) describe(madeUp, l.synthetic);
+    stretchName(madeUp, l.synthetic);
     return &madeUp;
   }
   if (l.stashNext == kNone) {
@@ -448,6 +462,29 @@ void rewriteCreation(FILE_FULL_DIR_INFO* e) {
       faults::kShiftedCreationBase - static_cast<uint64_t>(g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
 }
 
+// Moves a batch's last entry (the one after `before`) to the end of the
+// buffer and breaks the bounds there as the control asks.
+void breakBounds(uint8_t* out, DWORD bytes, FILE_FULL_DIR_INFO* before, FILE_FULL_DIR_INFO* last) {
+  const size_t size = offsetof(FILE_FULL_DIR_INFO, FileName) + last->FileNameLength;
+  const size_t at = (bytes - size) & ~size_t{7};
+  auto* moved = reinterpret_cast<FILE_FULL_DIR_INFO*>(out + at);
+  std::memmove(moved, last, size);
+  before->NextEntryOffset = static_cast<ULONG>(out + at - reinterpret_cast<uint8_t*>(before));
+  switch (g_control.batchBreach) {
+    case faults::kNextHeaderPastEnd:
+      moved->NextEntryOffset = static_cast<ULONG>(bytes - 8 - at);
+      break;
+    case faults::kNamePastEnd:
+      moved->FileNameLength += 8;
+      break;
+    case faults::kMisalignedEntry:
+      before->NextEntryOffset += 2;
+      break;
+    default:
+      break;
+  }
+}
+
 BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
   if (kind != FileFullDirectoryInfo) return g_realReadByHandle(handle, kind, buffer, bytes);
   Listing* l = listingOf(handle);
@@ -463,6 +500,7 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
   auto* out = static_cast<uint8_t*>(buffer);
   DWORD used = 0;
   FILE_FULL_DIR_INFO* previous = nullptr;
+  FILE_FULL_DIR_INFO* beforePrevious = nullptr;
   int32_t taken = 0;
   MadeUp made{};
   const FILE_FULL_DIR_INFO& madeUp = made.info;
@@ -478,10 +516,11 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
     take(*l, e, madeUp);
     l->last.CreationTime = copy->CreationTime;
     if (previous) previous->NextEntryOffset = static_cast<ULONG>(reinterpret_cast<uint8_t*>(copy) - reinterpret_cast<uint8_t*>(previous));
-    previous = copy;
+    beforePrevious = std::exchange(previous, copy);
     used += static_cast<DWORD>(size);
     ++taken;
   }
+  if (g_control.batchBreach != faults::kNoBreach && beforePrevious) breakBounds(out, bytes, beforePrevious, previous);
   if (taken > 0) return TRUE;
   ::SetLastError(l->endError ? l->endError : ERROR_MORE_DATA);
   return FALSE;

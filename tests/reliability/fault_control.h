@@ -26,6 +26,18 @@ using BeforeFindFirst = void(__cdecl*)(void* context, int32_t call, bool wide);
 
 constexpr uint64_t kShiftedCreationBase = 126227808000000000ULL;  // 2001-01-01 as a FILETIME
 
+// The longest name a made-up entry of the handle reading can carry, in units.
+constexpr int32_t kLongestMadeUpName = 1024;
+
+// How a batch of the handle reading breaks its bounds: its last entry is moved
+// to the end of the buffer and then reaches past it, or lies off the alignment.
+enum BatchBreach : int32_t {
+  kNoBreach = 0,
+  kNextHeaderPastEnd = 1,  // NextEntryOffset names a header that the end cuts
+  kNamePastEnd = 2,        // FileNameLength runs 8 bytes past the end
+  kMisalignedEntry = 3,    // the entry before it points 2 bytes into it
+};
+
 struct FaultControl {
   // Allocation failures. Global and heap allocations are numbered together from
   // 1; the one numbered failAt fails (and with failFromThenOn every later one
@@ -76,6 +88,11 @@ struct FaultControl {
   int32_t batchErrorAt = 0;      // > 0: that batch call of each handle (1-based) fails ...
   uint32_t batchError = 0;       // ... with this error
   int32_t batchEntries = 0;      // > 0: at most this many entries in a batch
+  int32_t batchBreach = 0;       // a BatchBreach, for each batch of two entries or more
+  // > 0: the handle reading's made-up entry longNameAt (from 0) gets a name of
+  // that many units of 'n' (at most kLongestMadeUpName), longer than find data hold.
+  int32_t longNameAt = -1;
+  int32_t longNameUnits = 0;
   int32_t folderOpens = 0;       // CreateFileW calls
   int32_t openFolders = 0;       // folder handles open
   // The path of the latest find-first or folder open, bytes widened one by one.

@@ -92,11 +92,41 @@ const Trap kTraps[] = {
     {L"COM9", nullptr},
     {L"lPt1", nullptr},
     {L"LPT9.x", nullptr},
+    // Superscript digits make devices too; in code page 1252 they are single bytes.
+    {L"COM\u00B9.txt", nullptr},
+    {L"lpt\u00B2", nullptr},
+    {L"Com\u00B3.tar.gz", nullptr},
+    {L"LPT\u00B3 .log", nullptr},
+};
+
+// A surrogate without its partner reaches the host as U+FFFD: the path of
+// another entry. Only wide names hold them.
+const Trap kWideTraps[] = {
+    {L"a\xD800", L"a\xFFFD"},
+    {L"a\xDC00", L"a\xFFFD"},
+    {L"\xDC00" L"b", L"\xFFFD" L"b"},
+    {L"\xD800" L"b", L"\xFFFD" L"b"},
+    {L"\xDE00\xD83D", nullptr},  // a pair in the wrong order
 };
 
 // Names that look alike but name their entry exactly.
-const wchar_t* const kPlain[] = {L"twin.x", L".twin", L"a b", L"com10", L"com0", L"con1", L"conx.txt",
-                                 L"lpt", L"nul_", L"aux-", L"\u00E9t\u00E9", L"~a"};
+const wchar_t* const kPlain[] = {L"twin.x", L".twin", L"a b",  L"com10", L"com0", L"con1",
+                                 L"conx.txt", L"lpt", L"nul_", L"aux-",  L"\u00E9t\u00E9", L"~a",
+                                 L"COM\u00B9\u00B9", L"com\u00B4", L"LP\u00B9"};
+const wchar_t* const kWidePlain[] = {L"\xD83D\xDE00", L"a\xD83D\xDE00" L"b", L"\u65E5\uFFFD"};
+
+// The host's reading of a wide name: each lone surrogate becomes U+FFFD.
+std::wstring asTheHostReads(const std::wstring& n) {
+  std::wstring out = n;
+  for (size_t k = 0; k < out.size(); ++k) {
+    const bool lead = out[k] >= 0xD800 && out[k] <= 0xDBFF, trail = out[k] >= 0xDC00 && out[k] <= 0xDFFF;
+    if (lead && k + 1 < out.size() && out[k + 1] >= 0xDC00 && out[k + 1] <= 0xDFFF)
+      ++k;
+    else if (lead || trail)
+      out[k] = 0xFFFD;
+  }
+  return out;
+}
 
 struct MadeUpNames {
   std::vector<std::wstring> names;
@@ -128,15 +158,21 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   scratch.folder(L"list\\twin");
   scratch.file(L"list\\twin\\inner.txt");
   scratch.file(L"list\\a", 1);
-  for (const Trap& t : kTraps)
+  scratch.file(L"list\\a\xFFFD", 1);
+  scratch.file(L"list\\\xFFFD" L"b", 1);
+  const bool wide = scan != Scan::Ansi;
+  std::vector<Trap> traps(std::begin(kTraps), std::end(kTraps));
+  if (wide) traps.insert(traps.end(), std::begin(kWideTraps), std::end(kWideTraps));
+  for (const Trap& t : traps)
     if (t.sibling) {
       EXPECT_NE(GetFileAttributesW(joined(folder, t.sibling).c_str()), INVALID_FILE_ATTRIBUTES)
           << "the fixture lacks " << emu::toUtf8(t.sibling);
     }
   MadeUpNames made;
-  for (const Trap& t : kTraps) made.names.push_back(t.name);
-  for (const wchar_t* n : kPlain) made.names.push_back(n);
-  const int32_t traps = static_cast<int32_t>(std::size(kTraps));
+  for (const Trap& t : traps) made.names.push_back(t.name);
+  made.names.insert(made.names.end(), std::begin(kPlain), std::end(kPlain));
+  if (wide) made.names.insert(made.names.end(), std::begin(kWidePlain), std::end(kWidePlain));
+  const int32_t trapCount = static_cast<int32_t>(traps.size());
   const int32_t madeUp = static_cast<int32_t>(made.names.size());
 
   CheckedRun run;
@@ -149,15 +185,15 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   run.control().syntheticEntries = 0;
   run.control().describeSynthetic = nullptr;
   ASSERT_TRUE(run.ok(l));
-  ASSERT_EQ(run.count(l), madeUp + 2);
+  ASSERT_EQ(run.count(l), madeUp + 4);
   for (int32_t i = 0; i < madeUp; ++i) {
     const std::wstring& n = made.names[static_cast<size_t>(i)];
     SCOPED_TRACE(emu::toUtf8(n));
-    EXPECT_EQ(run.name(l, i), n);
+    EXPECT_EQ(run.name(l, i), asTheHostReads(n));
     EXPECT_EQ(run.at(l, "Directory", i).i, 1);
     EXPECT_EQ(run.at(l, "WinFileAttributes", i).i, FILE_ATTRIBUTE_DIRECTORY);
     HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
-    if (i < traps) {
+    if (i < trapCount) {
       EXPECT_EQ(run.itemPath(l, i), std::nullopt);
       EXPECT_FALSE(run.ok(sub));
       EXPECT_EQ(run.count(sub), 0);

@@ -408,6 +408,41 @@ INSTANTIATE_TEST_SUITE_P(
         HandleFailure{"laterBatchNoMoreFilesIsTheEnd", false, 0, 4, 1, ERROR_NO_MORE_FILES, true, 1, false}),
     byLabel);
 
+// A batch comes from the file system and the filters on it: an entry whose
+// header or name reaches past the batch's end, or that lies off the alignment,
+// fails the reading where it stands, and nothing past the batch is read.
+struct Breach {
+  const char* label;
+  faults::BatchBreach breach;
+  size_t taken;  // of a.txt, b.txt and c.txt, the batch's last entry, which is moved to its end
+};
+
+void PrintTo(const Breach& b, std::ostream* os) { *os << b.label; }
+
+class BatchOutOfBounds : public ::testing::TestWithParam<Breach> {};
+
+TEST_P(BatchOutOfBounds, FailsTheListAtTheEntryThatLiesOutside) {
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) folder.file(n, 1);
+  CheckedRun run;
+  FaultControl& c = run.control();
+  c.batchBreach = GetParam().breach;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  EXPECT_FALSE(run.ok(l));
+  const std::vector<std::wstring> all{L"a.txt", L"b.txt", L"c.txt"};
+  EXPECT_EQ(run.names(l), std::vector<std::wstring>(all.begin(), all.begin() + GetParam().taken));
+  EXPECT_EQ(c.folderOpens, 1);
+  EXPECT_EQ(c.wideFindFirstCalls, 0) << "a reading that began has no stand-in";
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, BatchOutOfBounds,
+                         ::testing::Values(Breach{"nextHeaderPastTheEnd", faults::kNextHeaderPastEnd, 3},
+                                           Breach{"namePastTheEnd", faults::kNamePastEnd, 2},
+                                           Breach{"misalignedEntry", faults::kMisalignedEntry, 2}),
+                         byLabel);
+
 // Creation moved apart from the last write, which Wine keeps equal to it:
 // creation runs by name backwards, the last write in neither name order.
 class CreationApartFromWrite : public ::testing::TestWithParam<Scan> {};

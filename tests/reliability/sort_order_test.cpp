@@ -1,6 +1,7 @@
 // The date sorts over made-up entries whose dates the test chooses: the order
-// of equal dates is the quicksort's own, and an order built against the
-// quicksort neither runs deep nor ends out of order.
+// of equal dates is the sort's own (the quicksort's, and the heapsort's past
+// its depth bound), and an order built against the quicksort neither runs
+// deep nor ends out of order.
 #include <windows.h>
 
 #include <cstdio>
@@ -46,12 +47,13 @@ struct MadeUp {
     return l;
   }
 
-  // The positions in the order today's quicksort leaves them.
+  // The positions in the order the list's sort leaves them.
   std::vector<int32_t> quicksorted() const {
+    const auto n = static_cast<int32_t>(seconds.size());
     std::vector<int32_t> order(seconds.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
     auto key = [&](int32_t k) { return static_cast<double>(seconds[static_cast<size_t>(k)]); };
-    testsupport::ReferenceQuicksort(order, key, 0, static_cast<int32_t>(order.size()) - 1);
+    testsupport::ReferenceQuicksort(order, key, 0, n - 1, testsupport::QuicksortDepthBound(n));
     return order;
   }
 };
@@ -77,13 +79,16 @@ const Order kOrders[] = {
     {"allEqual", 5000, [](int32_t, std::mt19937&) { return int64_t{0}; }},
     {"descending", 5000, [](int32_t k, std::mt19937&) { return int64_t{5000 - k}; }},
     {"sawtooth", 5000, [](int32_t k, std::mt19937&) { return int64_t{k % 64}; }},
+    // Two copies of one set of dated files, listed one after the other: deeper
+    // than the quicksort's bound, so the heapsort orders the equal dates.
+    {"twoRunsOfTheSameDates", 10000, [](int32_t k, std::mt19937&) { return int64_t{k % 5000}; }},
     // Dates further apart than 2^32 seconds, some of them equal.
     {"centuries", 5000, [](int32_t, std::mt19937& r) { return int64_t{r() % 100000} * 100000; }},
 };
 
 class SortOrder : public ::testing::TestWithParam<std::tuple<Order, Scan>> {};
 
-// The entries end in exactly the order the quicksort's steps give, whether the
+// The entries end in exactly the order the sort's steps give, whether the
 // sort runs over a copy of the dates or, without memory for one, in place.
 TEST_P(SortOrder, IsTheQuicksortsOwnWithAndWithoutMemoryForACopy) {
   const auto& [o, scan] = GetParam();
@@ -105,7 +110,7 @@ TEST_P(SortOrder, IsTheQuicksortsOwnWithAndWithoutMemoryForACopy) {
     run.call(l, "SortByModificationDate");
     run.control().failAt = 0;
     EXPECT_EQ(run.control().failedAllocations, failed + (memory ? 0 : 1));
-    EXPECT_TRUE(positionsOf(run, l) == expected) << "another order than the quicksort's";
+    EXPECT_TRUE(positionsOf(run, l) == expected) << "another order than the sort's";
     run.drop(l);
   }
   EXPECT_TRUE(run.finish());

@@ -32,7 +32,8 @@ RecordedName recordedName(const FsEntry& e, Scan scan, bool converted = true);
 
 // The path of the entry's folder item: the folder and the name joined, or
 // nullopt for a name that no path names exactly (a separator, a wildcard, a
-// stream or control character, a trailing dot or space, a device name).
+// stream or control character, a trailing dot or space, a device name) or
+// that the host cannot carry (a surrogate without its partner).
 std::optional<std::wstring> itemOf(const std::wstring& folder, const std::wstring& name);
 
 // What the answers at one index should be.
