@@ -1,5 +1,6 @@
 #include "filelist/folder_scan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -241,12 +242,17 @@ void FillFields(FileEntry& entry, const Found<Char>& found) {
   entry.creationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.created), static_cast<uint32_t>(found.created >> 32));
 }
 
-// One entry's record, its name copied up to its terminator, in one byte per
-// unit where every unit fits one and the name fits the buffer it is widened
-// into; false when it cannot be added.
+// The longest name any reading takes: what cFileName of the find functions
+// holds. A longer one cut to it would name another entry.
+constexpr size_t kLongestName = MAX_PATH - 1;
+
+// One entry's record (its name at most kLongestName characters), the name
+// copied up to its terminator, in one byte per unit where every unit fits
+// one; false when it cannot be added.
 bool Record(FileListData& list, const Found<wchar_t>& found) {
+  static_assert(kLongestName < MAX_PATH, "a narrow name widens into MAX_PATH units");
   const wchar_t* const end = found.name + found.chars;
-  const bool narrow = found.chars < MAX_PATH && std::all_of(found.name, end, [](wchar_t c) { return c < 0x100; });
+  const bool narrow = std::all_of(found.name, end, [](wchar_t c) { return c < 0x100; });
   FileEntry* entry = AddEntry(list, (found.chars + 1) * (narrow ? 1 : sizeof(wchar_t)));
   if (!entry) return false;
   FillFields(*entry, found);
@@ -267,10 +273,6 @@ bool Record(FileListData& list, const Found<char>& found) {
   std::memcpy(entry->name.ansi, found.name, found.chars);
   return true;
 }
-
-// The longest name any reading takes: what cFileName of the find functions
-// holds. A longer one cut to it would name another entry.
-constexpr size_t kLongestName = MAX_PATH - 1;
 
 // The reading's sink: the list, and whether an entry it met was left out (its
 // name too long, or no room for it). The reading goes on after such an

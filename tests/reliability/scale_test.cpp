@@ -9,6 +9,7 @@
 #include "emulator/windows_path.h"
 #include "filelist/file_entry.h"
 #include "checked_run.h"
+#include "made_up_entries.h"
 #include "unix_side.h"
 
 namespace reliability {
@@ -164,34 +165,21 @@ TEST_P(AwkwardFolders, ANameOfEveryKindReadsBackExactlyWithItsItemAndTakesTheByt
   EXPECT_TRUE(run.finish());
 }
 
-// Made-up find data whose names fill cFileName: 259 units and a terminator,
-// and 260 units without one, which stay UTF-16 however narrow their units.
-struct FullNames {
-  static std::wstring nameOf(int32_t k) { return k == 0 ? std::wstring(259, L'\u00E9') : std::wstring(MAX_PATH, L'a'); }
-  static void __cdecl describe(void*, int32_t k, bool, void* data) {
-    const std::wstring n = nameOf(k);
-    auto* d = static_cast<WIN32_FIND_DATAW*>(data);
-    std::fill(std::begin(d->cFileName), std::end(d->cFileName), L'\0');
-    std::copy(n.begin(), n.end(), d->cFileName);
-  }
-};
-
-TEST(FindDataNames, FillingTheWholeFieldReadBackWhole) {
-  ScratchFolder folder;
+// The longest name a reading takes, 259 units of U+00E9: kept in one byte
+// per unit and widened whole, terminator included, into MAX_PATH units.
+TEST_P(AwkwardFolders, TheLongestLatin1NameAReadingTakesReadsBackWhole) {
+  const Scan scan = GetParam();
+  MadeUpEntries made;
+  made.entries.push_back({std::wstring(MAX_PATH - 1, L'\u00E9')});
+  ScratchFolder empty;
   CheckedRun run;
-  run.scanWith(Scan::Wide);
+  run.scanWith(scan);
   ASSERT_TRUE(run.start());
-  run.control().syntheticEntries = 2;
-  run.control().describeSynthetic = &FullNames::describe;
-  HostObject l = run.list(folder.path());
-  run.control().syntheticEntries = 0;
-  run.control().describeSynthetic = nullptr;
+  HostObject l = made.listIn(run, empty.path());
   ASSERT_TRUE(run.ok(l));
-  ASSERT_EQ(run.count(l), 2);
-  for (int32_t k = 0; k < 2; ++k) {
-    EXPECT_EQ(run.name(l, k), FullNames::nameOf(k)) << k;
-    EXPECT_EQ(run.itemPath(l, k), joined(folder.path(), FullNames::nameOf(k))) << k;
-  }
+  ASSERT_EQ(run.count(l), 1);
+  run.expectAnswers(l, 0, entryIn(empty.path(), made.record(0, scan), scan));
+  EXPECT_EQ(run.name(l, 0), made.entries[0].name);
   EXPECT_TRUE(run.finish());
 }
 
