@@ -25,21 +25,24 @@ std::string format(const char* pattern, ...) {
 }  // namespace
 
 std::string utcDateTime(double seconds1904) {
-  // The inverse of emu::seconds1904, in long double: any double may come.
-  long double ticks = (static_cast<long double>(seconds1904) + emu::kSeconds1601To1904) * emu::kTicksPerSecond;
-  // Before 1601 or past what FILETIME holds (a date the plugin got wrong, say):
-  // the number itself is the honest answer.
-  if (std::isfinite(seconds1904) && ticks >= 0 && ticks < 9.2e18L) {
-    ULARGE_INTEGER value;
-    value.QuadPart = static_cast<ULONGLONG>(std::llroundl(ticks));
-    FILETIME utc{value.LowPart, value.HighPart};
-    SYSTEMTIME u;
-    // UTC, not local time: Wine's zones carry one set of rules for every year.
-    if (FileTimeToSystemTime(&utc, &u)) {
-      return format("%04u-%02u-%02u %02u:%02u:%02u", u.wYear, u.wMonth, u.wDay, u.wHour, u.wMinute, u.wSecond);
-    }
-  }
-  return format("%.17g s", seconds1904);
+  // The calendar repeats every 400 years, so a date outside what FILETIME
+  // holds (before 1601, say) is shifted into it by whole cycles and the year
+  // shifted back. Beyond the years a row can show, the number itself.
+  constexpr long double kCycleSeconds = 146097.0L * 86400;
+  if (!std::isfinite(seconds1904) || std::fabs(seconds1904) > 1e15) return format("%.17g s", seconds1904);
+  long double seconds = std::floor(static_cast<long double>(seconds1904)) + emu::kSeconds1601To1904;
+  long long cycles = 0;
+  if (seconds < 0) cycles = -static_cast<long long>(std::ceil(-seconds / kCycleSeconds));
+  if (seconds >= 1e11L) cycles = static_cast<long long>(std::floor(seconds / kCycleSeconds));
+  seconds -= cycles * kCycleSeconds;
+  ULARGE_INTEGER value;
+  value.QuadPart = static_cast<ULONGLONG>(seconds) * emu::kTicksPerSecond;
+  FILETIME utc{value.LowPart, value.HighPart};
+  SYSTEMTIME u;
+  // UTC, not local time: Wine's zones carry one set of rules for every year.
+  if (!FileTimeToSystemTime(&utc, &u)) return format("%.17g s", seconds1904);
+  return format("%04lld-%02u-%02u %02u:%02u:%02u", u.wYear + 400 * cycles, u.wMonth, u.wDay, u.wHour, u.wMinute,
+                u.wSecond);
 }
 
 std::string attributeLetters(uint32_t attributes) {

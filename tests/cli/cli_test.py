@@ -236,11 +236,18 @@ class Cli(unittest.TestCase):
                    f"to /dev/full: exit {run.returncode}, {run.stderr}")
 
     def test_dates(self):
-        """The table's times are UTC whatever the zone, one with a half-hour shift included."""
+        """The table's times are UTC whatever the zone, one with a half-hour shift included, and
+        dates before 1601 (which only tmpfs keeps) are dates too."""
         moments = {"1970 summer.txt": (1970, 7, 1, 12, 0, 0), "1996 spring.txt": (1996, 3, 12, 12, 0, 0),
                    "2026 winter.txt": (2026, 1, 15, 23, 45, 1), "2100 new year.txt": (2100, 1, 1, 0, 0, 0)}
-        dated = os.path.join(self.root, "dated")
-        os.mkdir(dated)
+        if os.path.isdir("/dev/shm"):
+            scratch = tempfile.TemporaryDirectory(prefix="flz-cli-dates-", dir="/dev/shm")
+            self.addCleanup(scratch.cleanup)
+            dated = scratch.name
+            moments.update({"1500 new year.txt": (1500, 1, 1, 0, 0, 0), "1600 eve.txt": (1600, 12, 31, 23, 59, 59)})
+        else:
+            dated = os.path.join(self.root, "dated")
+            os.mkdir(dated)
         for name, moment in moments.items():
             path = os.path.join(dated, name)
             open(path, "wb").close()
