@@ -27,11 +27,8 @@ HostObject ItemAtPath(const wchar_t* path) {
 HostObject ItemAtWidePath(HostString folder, const wchar_t* name) {
   const uint32_t folderUnits = host::ByteLengthOf(folder) / 2;
   if (folderUnits == 0) return nullptr;
-  wchar_t* path = JoinPath(host::TextOf(folder), folderUnits, name, std::wcslen(name));
-  if (!path) return nullptr;
-  HostObject item = ItemAtPath(path);
-  platform::Free(path);
-  return item;
+  const auto path = JoinPath(host::TextOf(folder), folderUnits, name, std::wcslen(name));
+  return path ? ItemAtPath(path.get()) : nullptr;
 }
 
 // The wide way: the folder's own path converted to UTF-16.
@@ -45,11 +42,8 @@ HostObject WideItem(HostString path, const wchar_t* name) {
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
   if (folderBytes == 0) return nullptr;
-  char* joined = JoinPath(host::TextOf(path), folderBytes, name, std::strlen(name));
-  if (!joined) return nullptr;
-  HostObject item = host::FolderItemFromPath(joined);
-  platform::Free(joined);
-  return item;
+  const auto joined = JoinPath(host::TextOf(path), folderBytes, name, std::strlen(name));
+  return joined ? host::FolderItemFromPath(joined.get()) : nullptr;
 }
 
 inline bool IsLeadSurrogate(uint32_t c) { return c - 0xD800 < 0x400; }

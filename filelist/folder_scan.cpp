@@ -131,22 +131,16 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS));
   if (!handle.valid()) return NotStartedBecause(platform::GetLastError());
-  auto* batch = static_cast<char*>(platform::AllocZeroed(kBatchBytes));
+  const auto batch = platform::AllocOwned<char>(kBatchBytes);
   if (!batch) return Outcome::Failed;
-  Outcome outcome = Outcome::Listed;
   for (bool begun = false;; begun = true) {
-    if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch, kBatchBytes)) {
+    if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch.get(), kBatchBytes)) {
       const DWORD error = platform::GetLastError();
-      if (error != ERROR_NO_MORE_FILES) outcome = begun ? Outcome::Failed : NotStartedBecause(error);
-      break;
+      if (error == ERROR_NO_MORE_FILES) return Outcome::Listed;
+      return begun ? Outcome::Failed : NotStartedBecause(error);
     }
-    if (!TakeBatch(batch, sink)) {
-      outcome = Outcome::Failed;
-      break;
-    }
+    if (!TakeBatch(batch.get(), sink)) return Outcome::Failed;
   }
-  platform::Free(batch);
-  return outcome;
 }
 
 // The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
@@ -165,20 +159,16 @@ bool IsVerbatim(At at) {
 // and trailing dots resolved) and its length; null when the system
 // cannot tidy it or memory is short.
 template <typename Char>
-Char* Tidied(const char* text, uint32_t n, DWORD& chars) {
-  auto* plain = static_cast<Char*>(platform::AllocZeroed((n + 1) * sizeof(Char)));
+platform::OwnedBlock<Char> Tidied(const char* text, uint32_t n, DWORD& chars) {
+  const auto plain = platform::AllocOwned<Char>(n + 1);
   if (!plain) return nullptr;
-  std::memcpy(plain, text, n * sizeof(Char));
-  const DWORD room = FullPathOf(plain, 0, nullptr);
-  auto* tidy = room ? static_cast<Char*>(platform::AllocZeroed(room * sizeof(Char))) : nullptr;
-  if (tidy) {
-    chars = FullPathOf(plain, room, tidy);
-    if (chars - 1 >= room - 1) {  // 0, a failure, wraps past the room too
-      platform::Free(tidy);
-      tidy = nullptr;
-    }
-  }
-  platform::Free(plain);
+  std::memcpy(plain.get(), text, n * sizeof(Char));
+  const DWORD room = FullPathOf(plain.get(), 0, nullptr);
+  if (room == 0) return nullptr;
+  auto tidy = platform::AllocOwned<Char>(room);
+  if (!tidy) return nullptr;
+  chars = FullPathOf(plain.get(), room, tidy.get());
+  if (chars - 1 >= room - 1) return nullptr;  // 0, a failure, wraps past the room too
   return tidy;
 }
 
@@ -189,7 +179,7 @@ Char* Tidied(const char* text, uint32_t n, DWORD& chars) {
 // length decides: from kLongPath on it gets that form (\\?\UNC\server\share
 // for \\server\share).
 template <typename Char>
-Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
+platform::OwnedBlock<Char> PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
   const auto at = [text](size_t i) {
     Char c;
     std::memcpy(&c, text + i * sizeof(Char), sizeof c);  // the host's text may lie at an odd address
@@ -197,18 +187,13 @@ Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailCh
   };
   if (n < kLongPath || IsVerbatim(at)) return JoinPath<Char>(text, n, tail, tailChars);
   DWORD chars = 0;
-  Char* tidy = Tidied<Char>(text, n, chars);
+  const auto tidy = Tidied<Char>(text, n, chars);
   if (!tidy) return nullptr;
-  const auto tidyAt = [tidy](size_t i) { return tidy[i]; };
-  Char* path;
-  if (chars < kLongPath || IsVerbatim(tidyAt))
-    path = JoinPath<Char>(tidy, chars, tail, tailChars);
-  else if (tidy[0] == '\\')  // tidy paths are X:\... or \\server\share\...
-    path = JoinPath<Char>(tidy + 2, chars - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
-  else
-    path = JoinPath<Char>(tidy, chars, tail, tailChars, "\\\\?\\", 4);
-  platform::Free(tidy);
-  return path;
+  const auto tidyAt = [&tidy](size_t i) { return tidy[i]; };
+  if (chars < kLongPath || IsVerbatim(tidyAt)) return JoinPath<Char>(tidy.get(), chars, tail, tailChars);
+  if (tidy[0] == '\\')  // tidy paths are X:\... or \\server\share\...
+    return JoinPath<Char>(tidy.get() + 2, chars - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
+  return JoinPath<Char>(tidy.get(), chars, tail, tailChars, "\\\\?\\", 4);
 }
 
 // An empty path names no folder: "\*.*" would list the root of the current drive.
@@ -216,21 +201,15 @@ template <typename Api, typename Sink>
 Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
   if (n == 0) return Outcome::NotStarted;
   static constexpr typename Api::Char kEveryEntry[] = {'*', '.', '*'};
-  auto* pattern = PathInFolder(text, n, kEveryEntry, 3);
-  if (!pattern) return Outcome::Failed;
-  const Outcome outcome = Enumerate<Api>(pattern, sink);
-  platform::Free(pattern);
-  return outcome;
+  const auto pattern = PathInFolder(text, n, kEveryEntry, 3);
+  return pattern ? Enumerate<Api>(pattern.get(), sink) : Outcome::Failed;
 }
 
 template <typename Sink>
 Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
   if (n == 0) return Outcome::NotStarted;
-  wchar_t* folder = PathInFolder<wchar_t>(text, n, L"", 0);
-  if (!folder) return Outcome::Failed;
-  const Outcome outcome = ReadBatches(folder, sink);
-  platform::Free(folder);
-  return outcome;
+  const auto folder = PathInFolder<wchar_t>(text, n, L"", 0);
+  return folder ? ReadBatches(folder.get(), sink) : Outcome::Failed;
 }
 
 template <typename Char>
