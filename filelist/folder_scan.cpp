@@ -196,20 +196,25 @@ platform::OwnedBlock<Char> PathInFolder(const char* text, uint32_t n, const Char
   return JoinPath<Char>(tidy.get(), chars, tail, tailChars, "\\\\?\\", 4);
 }
 
-// An empty path names no folder: "\*.*" would list the root of the current drive.
+// A reading on the path of the folder whose path is n characters of text,
+// with the tail after it. An empty path names no folder: "\*.*" would list
+// the root of the current drive.
+template <typename Char, typename Reading>
+Outcome ReadAtPath(const char* text, uint32_t n, const Char* tail, size_t tailChars, Reading reading) {
+  if (n == 0) return Outcome::NotStarted;
+  const auto path = PathInFolder(text, n, tail, tailChars);
+  return path ? reading(path.get()) : Outcome::Failed;
+}
+
 template <typename Api, typename Sink>
 Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
-  if (n == 0) return Outcome::NotStarted;
   static constexpr typename Api::Char kEveryEntry[] = {'*', '.', '*'};
-  const auto pattern = PathInFolder(text, n, kEveryEntry, 3);
-  return pattern ? Enumerate<Api>(pattern.get(), sink) : Outcome::Failed;
+  return ReadAtPath(text, n, kEveryEntry, 3, [&sink](const auto* pattern) { return Enumerate<Api>(pattern, sink); });
 }
 
 template <typename Sink>
 Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
-  if (n == 0) return Outcome::NotStarted;
-  const auto folder = PathInFolder<wchar_t>(text, n, L"", 0);
-  return folder ? ReadBatches(folder.get(), sink) : Outcome::Failed;
+  return ReadAtPath(text, n, L"", 0, [&sink](const wchar_t* folder) { return ReadBatches(folder, sink); });
 }
 
 template <typename Char>
