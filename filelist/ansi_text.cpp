@@ -40,7 +40,7 @@ bool WideNameOf(const char* name, wchar_t (&wide)[MAX_PATH]) {
 }
 
 host::StringRef AnsiFolderPath(host::StringRef path, host::HostString utf16) {
-  host::StringRef ansi(host::REALConvertString(path.get(), host::REALGetFontEncoding("System")));
+  host::StringRef ansi = host::StringRef::Converted(path.get(), host::REALGetFontEncoding("System"));
   if (!ansi && IsAscii(host::TextOf(path.get()), host::NarrowLengthOf(path.get()))) ansi = std::move(path);
   if (!ansi || !utf16) return ansi;
   if (!ReadsBackAs(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), host::TextOf(utf16),

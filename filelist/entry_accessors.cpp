@@ -18,7 +18,7 @@ namespace {
 
 // The host's GetFolderItem for a full UTF-16 path.
 HostObject ItemAtPath(const wchar_t* path) {
-  const host::StringRef joined(host::BuildUtf16HostString(path));
+  const auto joined = host::StringRef::Adopt(host::BuildUtf16HostString(path));
   return joined ? host::ResolveGetFolderItem(joined.get()) : nullptr;
 }
 
@@ -33,7 +33,7 @@ HostObject ItemAtWidePath(HostString folder, const wchar_t* name) {
 
 // The wide way: the folder's own path converted to UTF-16.
 HostObject WideItem(HostString path, const wchar_t* name) {
-  const host::StringRef folder(host::REALConvertString(path, host::kEncodingUtf16));
+  const auto folder = host::StringRef::Converted(path, host::kEncodingUtf16);
   return folder ? ItemAtWidePath(folder.get(), name) : nullptr;
 }
 
@@ -102,7 +102,7 @@ HostObject ItemOf(const FileListData& list, int32_t index) {
   host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
   if (entry->nameIsWide) return WideItem(path.get(), entry->name.wide);
-  const host::StringRef utf16(host::REALConvertString(path.get(), host::kEncodingUtf16));
+  const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
   path = AnsiFolderPath(std::move(path), utf16.get());
   return AnsiItem(path.get(), entry->name.ansi);
 }

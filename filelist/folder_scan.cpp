@@ -271,7 +271,7 @@ template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
   host::StringRef path = host::FolderPath(folder);
   if (!path) return false;
-  const host::StringRef utf16{host::REALConvertString(path.get(), host::kEncodingUtf16)};
+  const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
   Outcome outcome = Outcome::Unavailable;
   if (utf16) {
     const char* text = host::TextOf(utf16.get());
