@@ -221,8 +221,8 @@ template <typename Char>
 void FillFields(FileEntry& entry, const Found<Char>& found) {
   entry.attributes = found.attributes;
   if (!IsDirectory(entry)) entry.dataLength = static_cast<double>(static_cast<int64_t>(found.size));
-  entry.modificationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.written), static_cast<uint32_t>(found.written >> 32));
-  entry.creationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.created), static_cast<uint32_t>(found.created >> 32));
+  entry.modificationDate = FileTimeToSeconds1904(found.written);
+  entry.creationDate = FileTimeToSeconds1904(found.created);
 }
 
 // One entry's record, its name copied up to its terminator; false when it
@@ -307,10 +307,10 @@ bool ReadFolder(FileListData& list, host::HostObject folder) {
 // A file time with its top bit set is a moment before 1601, not one after
 // 30828. Rounded down to the second there too: the last tick before 1601 lies
 // in the last second of 1600, not in the first of 1601.
-double FileTimeToSeconds1904(uint32_t low, uint32_t high) {
+double FileTimeToSeconds1904(uint64_t fileTime) {
   constexpr int64_t kSeconds1601To1904 = 9561628800;
   constexpr int64_t kTicksPerSecond = 10000000;
-  const auto ticks = static_cast<int64_t>((uint64_t{high} << 32) | low);
+  const auto ticks = static_cast<int64_t>(fileTime);
   const int64_t seconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0);
   return static_cast<double>(seconds - kSeconds1601To1904);
 }
