@@ -125,7 +125,7 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, FindNextEndsEarly,
-                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)));
+                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::ValuesIn(kEveryReading)));
 
 // Find-next failing at each position of the fill's reading: a read that fails
 // (a share gone) leaves the list not OK with the entries before it readable;
@@ -157,7 +157,7 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // The folder changes right before it is read, at the construction's request
 // for the folder's path; an ANSI reading is made so there too. Both DLLs: the
@@ -299,7 +299,7 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
-                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle),
+                         ::testing::Combine(::testing::ValuesIn(kEveryReading),
                                             ::testing::Values(Growth{"alone", false},
                                                               Growth{"andEveryLaterAllocation", true})),
                          byLabel);
@@ -484,7 +484,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A folder path from 248 characters on is opened in its \\?\ form, which the
 // file functions need past MAX_PATH; Folder and Item keep the host's own path.
@@ -557,7 +557,7 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // The \\?\ form reads a path as it stands, where the system tidies a plain
 // one: a long path is tidied first, and its tidy length decides the form. Each
@@ -612,7 +612,7 @@ TEST_P(TidiedLongPaths, EachSpellingListsItsFolderAndKeepsTheHostsPath) {
 
 INSTANTIATE_TEST_SUITE_P(Platform, TidiedLongPaths,
                          ::testing::Combine(::testing::ValuesIn(kSpellings),
-                                            ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)),
+                                            ::testing::ValuesIn(kEveryReading)),
                          byLabel);
 
 // A long path the system cannot tidy, or no memory to tidy it in: not OK, and
@@ -656,7 +656,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::ValuesIn(kEveryReading), byLabel);
 
 }  // namespace
 }  // namespace reliability
