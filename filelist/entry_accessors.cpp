@@ -7,7 +7,7 @@
 #include "filelist/ansi_text.h"
 #include "filelist/file_entry.h"
 #include "filelist/file_list_methods.h"
-#include "filelist/path_join.h"
+#include "filelist/path_rules.h"
 #include "host/host_functions.h"
 #include "host/result_strings.h"
 #include "host/string_ref.h"
