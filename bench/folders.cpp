@@ -33,11 +33,16 @@ bool MakeDirectory(const std::wstring& path) {
 }
 
 // Entry i: its index first, so that names are distinct, then letters to 32.
-std::wstring NameOf(int i, std::mt19937& random) {
+std::wstring NameOf(int i, std::mt19937& random, Script script) {
   wchar_t head[16];
   std::swprintf(head, 16, L"e%07d-", i);
   std::wstring name = head;
-  while (name.size() < kNameLength - 4) name += static_cast<wchar_t>(L'a' + random() % 26);
+  // Greek: the 24 lower-case letters from alpha (U+03B1), final sigma left out.
+  const auto letter = [&] {
+    const unsigned k = random() % (script == Script::Greek ? 24 : 26);
+    return static_cast<wchar_t>(script == Script::Greek ? 0x03B1 + k + (k >= 17) : L'a' + k);
+  };
+  while (name.size() < kNameLength - 4) name += letter();
   return name + L".dat";
 }
 
@@ -59,7 +64,7 @@ std::wstring CreationPath(const std::wstring& folder) {
   return !unixPath.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : folder;
 }
 
-bool MakeEntries(const std::wstring& windowsFolder, int count, std::string* error) {
+bool MakeEntries(const std::wstring& windowsFolder, int count, Script script, std::string* error) {
   if (!MakeDirectory(windowsFolder)) {
     *error = Win32Error("cannot make", windowsFolder);
     return false;
@@ -72,7 +77,7 @@ bool MakeEntries(const std::wstring& windowsFolder, int count, std::string* erro
   for (int i = 0; i < count; ++i) rank[static_cast<size_t>(i)] = i;
   for (int i = count - 1; i > 0; --i) std::swap(rank[static_cast<size_t>(i)], rank[random() % (i + 1u)]);
   for (int i = 0; i < count; ++i) {
-    const std::wstring path = folder + L"\\" + NameOf(i, random);
+    const std::wstring path = folder + L"\\" + NameOf(i, random, script);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -97,12 +102,13 @@ std::wstring PatternOf(const std::wstring& folder) {
   return folder + (!folder.empty() && folder.back() == L'\\' ? L"*.*" : L"\\*.*");
 }
 
-std::wstring PrepareFolder(const std::wstring& work, int count, std::string* error) {
+std::wstring PrepareFolder(const std::wstring& work, int count, std::string* error, Script script) {
   if (!MakeDirectory(work)) {
     *error = Win32Error("cannot make", work);
     return {};
   }
-  const std::wstring folder = work + L"\\entries-" + std::to_wstring(count);
+  const std::wstring folder =
+      work + (script == Script::Greek ? L"\\entries-greek-" : L"\\entries-") + std::to_wstring(count);
   if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) {
     // Only a complete folder gets its final name, so this one was made whole.
     if (RawCount(PatternOf(folder)) == count) return folder;
@@ -110,7 +116,7 @@ std::wstring PrepareFolder(const std::wstring& work, int count, std::string* err
     return {};
   }
   const std::wstring partial = folder + L".partial";
-  if (!MakeEntries(partial, count, error)) return {};
+  if (!MakeEntries(partial, count, script, error)) return {};
   if (!MoveFileW(partial.c_str(), folder.c_str())) {
     *error = Win32Error("cannot rename to", folder);
     return {};

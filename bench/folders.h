@@ -7,9 +7,12 @@
 
 namespace bench {
 
+// The letters of the names: ASCII, or Greek, which no byte per character holds.
+enum class Script { Ascii, Greek };
+
 // The folder of `count` entries, made if need be; empty with *error set when
 // it cannot be made or a folder of that name holds something else.
-std::wstring PrepareFolder(const std::wstring& work, int count, std::string* error);
+std::wstring PrepareFolder(const std::wstring& work, int count, std::string* error, Script script = Script::Ascii);
 
 // A folder that holds nothing but "." and "..".
 std::wstring PrepareEmptyFolder(const std::wstring& work, std::string* error);

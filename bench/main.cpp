@@ -224,7 +224,7 @@ int Run(const Options& o) {
     std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
     return 1;
   }
-  std::vector<std::wstring> folders;
+  std::vector<std::wstring> folders, greekFolders;
   std::vector<int> sizes;
   std::vector<std::string> skipped;
   for (int n : o.sizes) {
@@ -245,6 +245,13 @@ int Run(const Options& o) {
     }
     std::fprintf(stderr, "folder of %d entries ready in %.1f s: %ls\n", n, SecondsSince(start),
                  folders.back().c_str());
+    // Only for the memory rows: the cost of names kept as UTF-16.
+    greekFolders.push_back(PrepareFolder(o.work, n, &error, Script::Greek));
+    if (greekFolders.back().empty()) {
+      std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "folder of %d Greek names ready: %ls\n", n, greekFolders.back().c_str());
   }
   const std::wstring empty = PrepareEmptyFolder(o.work, &error);
   if (empty.empty()) {
@@ -267,6 +274,7 @@ int Run(const Options& o) {
       }
     }
     r.memory = ProbeMemory(o.plugin, folders[s]);
+    r.greekMemory = ProbeMemory(o.plugin, greekFolders[s]);
     walks.push_back(MeasureWalkCost(plugin.host(), folders[s], r.entries, rounds));
     std::fprintf(stderr, "%d entries: %d rounds and the memory probe in %.1f s\n", r.entries, rounds,
                  SecondsSince(start));

@@ -77,6 +77,9 @@ void PrintTable(const std::vector<SizeResult>& sizes) {
   };
   memory("memory: bytes/entry Wine keeps, raw pass", &MemoryFigures::enumerationPerEntry);
   memory("memory: bytes/entry, a list", &MemoryFigures::growthPerEntry);
+  Row("memory: bytes/entry, a list, Greek names", sizes, [](const SizeResult& s) {
+    return s.greekMemory.measured ? Ratio(s.greekMemory.growthPerEntry) : std::string("-");
+  });
   memory("memory: bytes/entry, a second list", &MemoryFigures::secondGrowthPerEntry);
   memory("memory: bytes/entry, blocks as requested", &MemoryFigures::requestedPerEntry);
   auto ratio = [&](const char* label, std::vector<double> SizeResult::*a, std::vector<double> SizeResult::*b) {
@@ -96,9 +99,11 @@ void PrintSummary(const std::vector<SizeResult>& sizes, const FixedCosts& fixed)
               "of a construction, replayed in a batch, %.2f us; one emulated method call %.2f us.\n",
               fixed.rawEmpty * 1e6, fixed.constructEmpty * 1e6, fixed.hostCallCount, fixed.hostCalls * 1e6,
               fixed.emptyCall * 1e6);
-  for (const SizeResult& s : sizes)
+  for (const SizeResult& s : sizes) {
     if (!s.memory.measured) std::printf("memory at %d: %s\n", s.entries, s.memory.error.c_str());
     else if (&s == &sizes.back()) std::printf("memory counter: %s\n", s.memory.counter.c_str());
+    if (!s.greekMemory.measured) std::printf("memory at %d, Greek names: %s\n", s.entries, s.greekMemory.error.c_str());
+  }
 
   // How far the cost per entry strays from flat, from 10,000 entries on.
   double least = 0, most = 0;
@@ -118,13 +123,14 @@ void PrintSummary(const std::vector<SizeResult>& sizes, const FixedCosts& fixed)
     const double peerConstruct = RatioMedian(s.peer, s.construct);
     const double sortStd = RatioMedian(s.sort, s.stdSort);
     const double bytes = s.memory.measured ? s.memory.growthPerEntry : -1.0;
+    const double greekBytes = s.greekMemory.measured ? s.greekMemory.growthPerEntry : -1.0;
     std::printf("targets at %d entries: construct/raw <= 0.85 %s, construct/handle <= 1.15 %s, "
-                "sort/std::sort <= 0.75 %s, bytes/entry <= 110 %s\n",
+                "sort/std::sort <= 0.75 %s, bytes/entry <= 75 %s\n",
                 s.entries, verdict(constructRaw <= 0.85), verdict(constructHandle <= 1.15), verdict(sortStd <= 0.75),
-                verdict(bytes >= 0 && bytes <= 110));
+                verdict(bytes >= 0 && bytes <= 75));
     std::printf("bench %d: construct/raw %.2f, construct/handle %.2f, peer/construct %.2f, sort/std::sort %.2f, "
-                "bytes/entry %.0f\n",
-                s.entries, constructRaw, constructHandle, peerConstruct, sortStd, bytes);
+                "bytes/entry %.0f, Greek names %.0f\n",
+                s.entries, constructRaw, constructHandle, peerConstruct, sortStd, bytes, greekBytes);
   }
   if (flat > 0 && compared > 1)  // one size has nothing to stray from
     std::printf("construction per entry from 10000 entries on: largest/smallest %.2f, <= 1.3 %s\n", flat,

@@ -16,6 +16,7 @@ struct SizeResult {
   std::vector<double> construct;
   std::vector<double> read, sort, stdSort, peer, peerWithoutAttributes;
   MemoryFigures memory;
+  MemoryFigures greekMemory;  // a folder of as many names, none of them in one byte per character
 };
 
 struct FixedCosts {

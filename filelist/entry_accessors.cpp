@@ -93,15 +93,29 @@ bool AnsiNameOnlyItself(const char* name) {
   return WideNameOf(name, wide) && NamesOnlyItself(wide);
 }
 
+// The UTF-16 name of an entry the wide readings recorded, a narrow one widened
+// into the buffer; null for an ANSI name.
+const wchar_t* WideName(const FileEntry& entry, wchar_t (&buffer)[MAX_PATH]) {
+  if (entry.nameKind == NameKind::Wide) return entry.name.wide;
+  if (entry.nameKind != NameKind::Narrow) return nullptr;
+  const unsigned char* narrow = entry.name.narrow;
+  size_t n = 0;
+  for (; narrow[n]; ++n) buffer[n] = narrow[n];
+  buffer[n] = 0;
+  return buffer;
+}
+
 // Without a path for the folder, or with an empty one, there is no path for the
 // entry either: a lone backslash and the name would name another file.
 HostObject ItemOf(const FileListData& list, int32_t index) {
   FileEntry* entry = EntryAt(list, index);
   if (!entry) return nullptr;
-  if (entry->nameIsWide ? !NamesOnlyItself(entry->name.wide) : !AnsiNameOnlyItself(entry->name.ansi)) return nullptr;
+  wchar_t widened[MAX_PATH];
+  const wchar_t* wide = WideName(*entry, widened);
+  if (wide ? !NamesOnlyItself(wide) : !AnsiNameOnlyItself(entry->name.ansi)) return nullptr;
   host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
-  if (entry->nameIsWide) return WideItem(path.get(), entry->name.wide);
+  if (wide) return WideItem(path.get(), wide);
   const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
   path = AnsiFolderPath(std::move(path), utf16.get());
   return AnsiItem(path.get(), entry->name.ansi);
@@ -118,7 +132,8 @@ Field FieldAt(void* self, int32_t index, Field FileEntry::*field) {
 HostString __cdecl Name(void* self, int32_t index) {
   FileEntry* entry = EntryAt(DataOf(self), index);
   if (!entry) return nullptr;
-  if (entry->nameIsWide) return host::BuildUtf16HostString(entry->name.wide);
+  wchar_t widened[MAX_PATH];
+  if (const wchar_t* wide = WideName(*entry, widened)) return host::BuildUtf16HostString(wide);
   const char* name = entry->name.ansi;
   return host::BuildHostString(name, static_cast<int32_t>(std::strlen(name)), host::kEncodingWindowsLatin1);
 }

@@ -1,5 +1,6 @@
 #include "filelist/folder_scan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -172,14 +173,27 @@ void FillFields(FileEntry& entry, const Found<Char>& found) {
   entry.creationDate = FileTimeToSeconds1904(found.created);
 }
 
-// One entry's record, its name copied up to its terminator; false when it
-// cannot be added.
+// The longest name any reading takes: what cFileName of the find functions
+// holds. A longer one cut to it would name another entry.
+constexpr size_t kLongestName = MAX_PATH - 1;
+
+// One entry's record (its name at most kLongestName characters), the name
+// copied up to its terminator, in one byte per unit where every unit fits
+// one; false when it cannot be added.
 bool Record(FileListData& list, const Found<wchar_t>& found) {
-  FileEntry* entry = AddEntry(list, (found.chars + 1) * sizeof(wchar_t));
+  static_assert(kLongestName < MAX_PATH, "a narrow name widens into MAX_PATH units");
+  const wchar_t* const end = found.name + found.chars;
+  const bool narrow = std::all_of(found.name, end, [](wchar_t c) { return c < 0x100; });
+  FileEntry* entry = AddEntry(list, (found.chars + 1) * (narrow ? 1 : sizeof(wchar_t)));
   if (!entry) return false;
   FillFields(*entry, found);
-  entry->nameIsWide = true;
-  std::memcpy(entry->name.wide, found.name, found.chars * sizeof(wchar_t));
+  if (narrow) {
+    entry->nameKind = NameKind::Narrow;
+    std::copy(found.name, end, entry->name.narrow);
+  } else {
+    entry->nameKind = NameKind::Wide;
+    std::memcpy(entry->name.wide, found.name, found.chars * sizeof(wchar_t));
+  }
   return true;
 }
 
@@ -190,10 +204,6 @@ bool Record(FileListData& list, const Found<char>& found) {
   std::memcpy(entry->name.ansi, found.name, found.chars);
   return true;
 }
-
-// The longest name any reading takes: what cFileName of the find functions
-// holds. A longer one cut to it would name another entry.
-constexpr size_t kLongestName = MAX_PATH - 1;
 
 // The reading's sink: the list, and whether an entry it met was left out (its
 // name too long, or no room for it). The reading goes on after such an

@@ -9,6 +9,7 @@
 #include "emulator/windows_path.h"
 #include "filelist/file_entry.h"
 #include "checked_run.h"
+#include "made_up_entries.h"
 #include "unix_side.h"
 
 namespace reliability {
@@ -119,6 +120,66 @@ TEST_P(AwkwardFolders, NamesFromOneUnitToTheLongestTheFileSystemAllowsFitTheirRe
     for (const std::wstring& n : {longest, pairs, outside, inside})
       EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n.size() << " units";
   }
+  EXPECT_TRUE(run.finish());
+}
+
+// A name is kept in one byte per unit when every unit is below U+0100, else
+// in UTF-16; either way it reads back exactly, and its record takes the bytes
+// of its kind, one record after another.
+TEST_P(AwkwardFolders, ANameOfEveryKindReadsBackExactlyWithItsItemAndTakesTheBytesOfItsKind) {
+  const Scan scan = GetParam();
+  const std::wstring ascii = L"plain.txt", latin1 = L"caf\u00E9 \u00FF\u00A0x", longest(255, L'w');
+  const std::wstring greek = L"\u03B1\u03B2\u03B3.txt", pair = L"pair-\xD83D\xDE00";
+  ScratchFolder folder;
+  for (const std::wstring& n : {ascii, latin1, longest, greek, pair}) folder.file(n, 1);
+  folder.folder(L"d\u00E9r");
+  CheckedRun run;
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  expectSnapshot(run, l, folder.path(), scan);
+
+  // The ANSI reading keeps exactly only what its code page holds.
+  std::vector<std::wstring> exact{ascii, latin1, longest};
+  if (scan != Scan::Ansi) exact.insert(exact.end(), {greek, pair});
+  const std::vector<std::wstring> names = run.names(l);
+  for (const std::wstring& n : exact) {
+    const auto at = std::find(names.begin(), names.end(), n);
+    ASSERT_NE(at, names.end()) << emu::toUtf8(n);
+    EXPECT_EQ(run.itemPath(l, static_cast<int32_t>(at - names.begin())), joined(folder.path(), n)) << emu::toUtf8(n);
+  }
+
+  // Each record but the last is followed at once by the next: its size shows
+  // how its name is kept.
+  const std::vector<FsEntry> truth = listFolder(folder.path(), scan);
+  const std::vector<uintptr_t> records = run.recordAddresses(l);
+  ASSERT_EQ(records.size(), truth.size());
+  for (size_t k = 0; k + 1 < records.size(); ++k) {
+    const std::wstring& n = truth[k].wide;
+    const bool narrow = std::all_of(n.begin(), n.end(), [](wchar_t c) { return c < 0x100; });
+    const size_t nameBytes = scan == Scan::Ansi ? truth[k].ansi.size() + 1 : (n.size() + 1) * (narrow ? 1 : 2);
+    const size_t least = filelist::RecordBytes(nameBytes);
+    EXPECT_GE(records[k + 1] - records[k], least) << emu::toUtf8(nameOf(truth[k], scan));
+    EXPECT_LT(records[k + 1] - records[k], least + alignof(filelist::FileEntry)) << emu::toUtf8(nameOf(truth[k], scan));
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+// The longest name a reading takes, 259 units of U+00E9: kept in one byte
+// per unit and widened whole, terminator included, into MAX_PATH units.
+TEST_P(AwkwardFolders, TheLongestLatin1NameAReadingTakesReadsBackWhole) {
+  const Scan scan = GetParam();
+  MadeUpEntries made;
+  made.entries.push_back({std::wstring(MAX_PATH - 1, L'\u00E9')});
+  ScratchFolder empty;
+  CheckedRun run;
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  HostObject l = made.listIn(run, empty.path());
+  ASSERT_TRUE(run.ok(l));
+  ASSERT_EQ(run.count(l), 1);
+  run.expectAnswers(l, 0, entryIn(empty.path(), made.record(0, scan), scan));
+  EXPECT_EQ(run.name(l, 0), made.entries[0].name);
   EXPECT_TRUE(run.finish());
 }
 
