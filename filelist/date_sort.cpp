@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "filelist/entry_array.h"
 #include "filelist/file_entry.h"
 #include "filelist/file_list_methods.h"
 #include "platform/owned_block.h"

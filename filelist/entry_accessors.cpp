@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "filelist/ansi_text.h"
+#include "filelist/entry_array.h"
 #include "filelist/file_entry.h"
 #include "filelist/file_list_methods.h"
 #include "filelist/path_rules.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "filelist/ansi_text.h"
+#include "filelist/entry_array.h"
 #include "filelist/file_entry.h"
 #include "filelist/find_handle.h"
 #include "filelist/path_rules.h"
