@@ -1,5 +1,6 @@
 // The rules of the list's paths: how a folder's text and a name are joined,
-// when a path takes its long form, and which names are no entries.
+// when a path takes its long form, which names are no entries, and which
+// names a path of the folder names alone.
 #pragma once
 
 #include <cstddef>
@@ -49,5 +50,15 @@ bool IsSelfOrParent(DWORD attributes, const Char* name, size_t chars) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == '.' &&
          (chars == 1 || (chars == 2 && name[1] == '.'));
 }
+
+// Whether a path of the folder and this name names this entry and nothing else:
+// path parsing splits at separators, reads wildcards, streams and control
+// characters, strips a trailing dot or space, climbs at "." and "..", and
+// turns a device name, with any extension, into the device; and the host
+// must be able to carry the name. An ANSI name is checked by its characters.
+bool NamesOnlyItself(const wchar_t* name);
+
+// An ANSI name is held to the same rule by its characters, not its bytes.
+bool AnsiNameOnlyItself(const char* name);
 
 }  // namespace filelist
