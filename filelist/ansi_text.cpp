@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/owned_block.h"
+
 namespace filelist {
 namespace {
 
@@ -14,13 +16,11 @@ bool IsAscii(const char* text, size_t bytes) {
 
 // The UTF-16 text may lie at an odd address.
 bool ReadsBackAs(const char* text, size_t bytes, const char* utf16, size_t units) {
-  auto* wide = static_cast<wchar_t*>(platform::AllocZeroed((units + 1) * sizeof(wchar_t)));
+  const auto wide = platform::AllocOwned<wchar_t>(units + 1);
   if (!wide) return false;
-  const int got = platform::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes), wide,
-                                                static_cast<int>(units));
-  const bool same = static_cast<size_t>(got) == units && std::memcmp(wide, utf16, units * sizeof(wchar_t)) == 0;
-  platform::Free(wide);
-  return same;
+  const int got = platform::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes),
+                                                wide.get(), static_cast<int>(units));
+  return static_cast<size_t>(got) == units && std::memcmp(wide.get(), utf16, units * sizeof(wchar_t)) == 0;
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ bool WideNameOf(const char* name, wchar_t (&wide)[MAX_PATH]) {
 }
 
 host::StringRef AnsiFolderPath(host::StringRef path, host::HostString utf16) {
-  host::StringRef ansi(host::REALConvertString(path.get(), host::REALGetFontEncoding("System")));
+  host::StringRef ansi = host::StringRef::Converted(path.get(), host::REALGetFontEncoding("System"));
   if (!ansi && IsAscii(host::TextOf(path.get()), host::NarrowLengthOf(path.get()))) ansi = std::move(path);
   if (!ansi || !utf16) return ansi;
   if (!ReadsBackAs(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), host::TextOf(utf16),

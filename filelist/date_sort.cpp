@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "filelist/entry_array.h"
 #include "filelist/file_entry.h"
 #include "filelist/file_list_methods.h"
-#include "platform/platform.h"
+#include "platform/owned_block.h"
 
 namespace filelist {
 namespace {
@@ -88,12 +89,11 @@ void Quicksort(T* a, int32_t first, int32_t last, const Key& key, int32_t depth)
 // The sort over a copy of (date, entry) pairs, written back to the array
 // afterwards; false when there is no memory for the copy.
 bool SortDated(EntryArray a, int32_t n, int32_t bound, DateField key) {
-  auto* pairs = static_cast<Dated*>(platform::AllocZeroed(static_cast<size_t>(n) * sizeof(Dated)));
+  const auto pairs = platform::AllocOwned<Dated>(static_cast<size_t>(n));
   if (!pairs) return false;
   for (int32_t k = 0; k < n; ++k) pairs[k] = {a[k]->*key, a[k]};
-  Quicksort(pairs, 0, n - 1, PairKey{}, bound);
+  Quicksort(pairs.get(), 0, n - 1, PairKey{}, bound);
   for (int32_t k = 0; k < n; ++k) a[k] = pairs[k].entry;
-  platform::Free(pairs);
   return true;
 }
 
@@ -134,8 +134,9 @@ bool RadixSortDistinct(Offset* pairs, Offset* scratch, int32_t n, Offset** sorte
 
 // Offsets in a block with room for a radix sort's scratch; false without memory for it.
 bool SortOffsets(EntryArray a, int32_t n, int32_t bound, DateField key, double earliest) {
-  auto* pairs = static_cast<Offset*>(platform::AllocZeroed(2 * static_cast<size_t>(n) * sizeof(Offset)));
-  if (!pairs) return false;
+  const auto block = platform::AllocOwned<Offset>(2 * static_cast<size_t>(n));
+  if (!block) return false;
+  Offset* const pairs = block.get();
   auto fill = [&] {
     for (int32_t k = 0; k < n; ++k) pairs[k] = {static_cast<uint32_t>(a[k]->*key - earliest), a[k]};
   };
@@ -147,7 +148,6 @@ bool SortOffsets(EntryArray a, int32_t n, int32_t bound, DateField key, double e
     Quicksort(pairs, 0, n - 1, PairKey{}, bound);
   }
   for (int32_t k = 0; k < n; ++k) a[k] = sorted[k].entry;
-  platform::Free(pairs);
   return true;
 }
 

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "filelist/ansi_text.h"
+#include "filelist/entry_array.h"
 #include "filelist/file_entry.h"
 #include "filelist/file_list_methods.h"
-#include "filelist/path_join.h"
+#include "filelist/path_rules.h"
 #include "host/host_functions.h"
 #include "host/result_strings.h"
 #include "host/string_ref.h"
@@ -18,7 +19,7 @@ namespace {
 
 // The host's GetFolderItem for a full UTF-16 path.
 HostObject ItemAtPath(const wchar_t* path) {
-  const host::StringRef joined(host::BuildUtf16HostString(path));
+  const auto joined = host::StringRef::Adopt(host::BuildUtf16HostString(path));
   return joined ? host::ResolveGetFolderItem(joined.get()) : nullptr;
 }
 
@@ -27,16 +28,13 @@ HostObject ItemAtPath(const wchar_t* path) {
 HostObject ItemAtWidePath(HostString folder, const wchar_t* name) {
   const uint32_t folderUnits = host::ByteLengthOf(folder) / 2;
   if (folderUnits == 0) return nullptr;
-  wchar_t* path = JoinPath(host::TextOf(folder), folderUnits, name, std::wcslen(name));
-  if (!path) return nullptr;
-  HostObject item = ItemAtPath(path);
-  platform::Free(path);
-  return item;
+  const auto path = JoinPath(host::TextOf(folder), folderUnits, name, std::wcslen(name));
+  return path ? ItemAtPath(path.get()) : nullptr;
 }
 
 // The wide way: the folder's own path converted to UTF-16.
 HostObject WideItem(HostString path, const wchar_t* name) {
-  const host::StringRef folder(host::REALConvertString(path, host::kEncodingUtf16));
+  const auto folder = host::StringRef::Converted(path, host::kEncodingUtf16);
   return folder ? ItemAtWidePath(folder.get(), name) : nullptr;
 }
 
@@ -45,58 +43,8 @@ HostObject WideItem(HostString path, const wchar_t* name) {
 HostObject AnsiItem(HostString path, const char* name) {
   const uint32_t folderBytes = host::NarrowLengthOf(path);
   if (folderBytes == 0) return nullptr;
-  char* joined = JoinPath(host::TextOf(path), folderBytes, name, std::strlen(name));
-  if (!joined) return nullptr;
-  HostObject item = host::FolderItemFromPath(joined);
-  platform::Free(joined);
-  return item;
-}
-
-inline bool IsLeadSurrogate(uint32_t c) { return c - 0xD800 < 0x400; }
-inline bool IsTrailSurrogate(uint32_t c) { return c - 0xDC00 < 0x400; }
-
-// A surrogate without its partner: UTF-8 cannot carry it, so the host reads
-// U+FFFD in its place, and the path names another entry, or none.
-bool IsLoneSurrogate(const wchar_t* name, size_t k) {
-  if (IsTrailSurrogate(name[k])) return k == 0 || !IsLeadSurrogate(name[k - 1]);
-  return IsLeadSurrogate(name[k]) && !IsTrailSurrogate(name[k + 1]);  // the terminator is no partner
-}
-
-// The system takes COM and LPT with a superscript 1, 2 or 3 (U+00B9, U+00B2,
-// U+00B3) for devices too.
-bool IsDeviceDigit(wchar_t c) { return (c >= '1' && c <= '9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
-
-// Whether a path of the folder and this name names this entry and nothing else:
-// path parsing splits at separators, reads wildcards, streams and control
-// characters, strips a trailing dot or space, climbs at "." and "..", and
-// turns a device name, with any extension, into the device; and the host
-// must be able to carry the name. An ANSI name is checked by its characters.
-bool NamesOnlyItself(const wchar_t* name) {
-  size_t n = 0;
-  for (; name[n]; ++n) {
-    const wchar_t c = name[n];
-    if (c < 32 || (c < 128 && std::strchr("\\/:*?\"<>|", static_cast<int>(c)))) return false;
-    if (IsLoneSurrogate(name, n)) return false;
-  }
-  if (n == 0 || name[n - 1] == '.' || name[n - 1] == ' ') return false;
-  size_t base = 0;  // the part before the first dot, trailing spaces left out
-  while (base < n && name[base] != '.') ++base;
-  while (base > 0 && name[base - 1] == ' ') --base;
-  auto upper = [name](size_t k) { return name[k] >= 'a' && name[k] <= 'z' ? name[k] - 'a' + 'A' : name[k]; };
-  auto is = [&](const char* device) {
-    for (size_t k = 0; k < 3; ++k)
-      if (upper(k) != device[k]) return false;
-    return true;
-  };
-  if (base == 3) return !(is("CON") || is("PRN") || is("AUX") || is("NUL"));
-  if (base == 4 && IsDeviceDigit(name[3])) return !(is("COM") || is("LPT"));
-  return true;
-}
-
-// An ANSI name is held to the same rule by its characters, not its bytes.
-bool AnsiNameOnlyItself(const char* name) {
-  wchar_t wide[MAX_PATH];
-  return WideNameOf(name, wide) && NamesOnlyItself(wide);
+  const auto joined = JoinPath(host::TextOf(path), folderBytes, name, std::strlen(name));
+  return joined ? host::FolderItemFromPath(joined.get()) : nullptr;
 }
 
 // The UTF-16 name of an entry the wide readings recorded, a narrow one widened
@@ -122,7 +70,7 @@ HostObject ItemOf(const FileListData& list, int32_t index) {
   host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
   if (wide) return WideItem(path.get(), wide);
-  const host::StringRef utf16(host::REALConvertString(path.get(), host::kEncodingUtf16));
+  const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
   path = AnsiFolderPath(std::move(path), utf16.get());
   return AnsiItem(path.get(), entry->name.ansi);
 }

@@ -7,8 +7,6 @@
 
 #include <windows.h>
 
-#include "filelist/file_list_data.h"
-
 namespace filelist {
 
 // How a record keeps its name. A UTF-16 name whose units all lie below
@@ -47,23 +45,5 @@ inline bool IsDirectory(const FileEntry& entry) { return (entry.attributes & FIL
 constexpr size_t RecordBytes(size_t nameBytes) {
   return std::max(sizeof(FileEntry), offsetof(FileEntry, name) + nameBytes);
 }
-
-// No 32-bit process can hold records for more entries than this, so a list of
-// more cannot be complete; the count stays far from wrapping, and so does the
-// size of the array.
-constexpr int32_t kMaxEntries = 67108864;
-static_assert(uint64_t{kMaxEntries} * sizeof(FileEntry) >= uint64_t{1} << 31, "more than half the address space");
-
-// A new zero-filled record with room for a name of nameBytes, held in the next
-// slot of the list, which grows when it is full; null when memory is short or
-// the list holds kMaxEntries.
-FileEntry* AddEntry(FileListData& list, size_t nameBytes);
-
-// The entry an index names, or null: only recorded entries, whatever a host
-// program may have written into Count.
-FileEntry* EntryAt(const FileListData& list, int32_t index);
-
-// How many leading slots hold recorded entries, within Count and capacity.
-int32_t RecordedCount(const FileListData& list);
 
 }  // namespace filelist

@@ -1,7 +1,5 @@
-// Handles that always close, and the one rule for "." and "..".
+// Handles that always close.
 #pragma once
-
-#include <cstddef>
 
 #include "platform/platform.h"
 
@@ -26,12 +24,5 @@ class OwnedHandle {
 
 using FindHandle = OwnedHandle<platform::FindClose>;
 using FolderHandle = OwnedHandle<platform::CloseHandle>;
-
-// A folder's "." and ".." are no entries; every other name is, dot-names included.
-template <typename Char>
-bool IsSelfOrParent(DWORD attributes, const Char* name, size_t chars) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == '.' &&
-         (chars == 1 || (chars == 2 && name[1] == '.'));
-}
 
 }  // namespace filelist

@@ -7,9 +7,10 @@
 #include <utility>
 
 #include "filelist/ansi_text.h"
+#include "filelist/entry_array.h"
 #include "filelist/file_entry.h"
 #include "filelist/find_handle.h"
-#include "filelist/path_join.h"
+#include "filelist/path_rules.h"
 #include "host/host_functions.h"
 #include "host/string_ref.h"
 
@@ -132,114 +133,45 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS));
   if (!handle.valid()) return NotStartedBecause(platform::GetLastError());
-  auto* batch = static_cast<char*>(platform::AllocZeroed(kBatchBytes));
+  const auto batch = platform::AllocOwned<char>(kBatchBytes);
   if (!batch) return Outcome::Failed;
-  Outcome outcome = Outcome::Listed;
   for (bool begun = false;; begun = true) {
-    if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch, kBatchBytes)) {
+    if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch.get(), kBatchBytes)) {
       const DWORD error = platform::GetLastError();
-      if (error != ERROR_NO_MORE_FILES) outcome = begun ? Outcome::Failed : NotStartedBecause(error);
-      break;
+      if (error == ERROR_NO_MORE_FILES) return Outcome::Listed;
+      return begun ? Outcome::Failed : NotStartedBecause(error);
     }
-    if (!TakeBatch(batch, sink)) {
-      outcome = Outcome::Failed;
-      break;
-    }
+    if (!TakeBatch(batch.get(), sink)) return Outcome::Failed;
   }
-  platform::Free(batch);
-  return outcome;
 }
 
-// The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
-constexpr uint32_t kLongPath = 248;
-
-DWORD FullPathOf(const wchar_t* path, DWORD room, wchar_t* out) { return platform::GetFullPathNameW(path, room, out); }
-DWORD FullPathOf(const char* path, DWORD room, char* out) { return platform::GetFullPathNameA(path, room, out); }
-
-// Paths in the \\?\ or \\.\ form are read as they stand.
-template <typename At>
-bool IsVerbatim(At at) {
-  return at(0) == '\\' && at(1) == '\\' && (at(2) == '?' || at(2) == '.') && at(3) == '\\';
+// A reading on the path of the folder whose path is n characters of text,
+// with the tail after it. An empty path names no folder: "\*.*" would list
+// the root of the current drive.
+template <typename Char, typename Reading>
+Outcome ReadAtPath(const char* text, uint32_t n, const Char* tail, size_t tailChars, Reading reading) {
+  if (n == 0) return Outcome::NotStarted;
+  const auto path = PathInFolder(text, n, tail, tailChars);
+  return path ? reading(path.get()) : Outcome::Failed;
 }
 
-// The system's tidy form of the path (its "/", ".", "..", doubled separators
-// and trailing dots resolved) and its length; null when the system
-// cannot tidy it or memory is short.
-template <typename Char>
-Char* Tidied(const char* text, uint32_t n, DWORD& chars) {
-  auto* plain = static_cast<Char*>(platform::AllocZeroed((n + 1) * sizeof(Char)));
-  if (!plain) return nullptr;
-  std::memcpy(plain, text, n * sizeof(Char));
-  const DWORD room = FullPathOf(plain, 0, nullptr);
-  auto* tidy = room ? static_cast<Char*>(platform::AllocZeroed(room * sizeof(Char))) : nullptr;
-  if (tidy) {
-    chars = FullPathOf(plain, room, tidy);
-    if (chars - 1 >= room - 1) {  // 0, a failure, wraps past the room too
-      platform::Free(tidy);
-      tidy = nullptr;
-    }
-  }
-  platform::Free(plain);
-  return tidy;
-}
-
-// The path of the folder whose path is n characters of text (n > 0), with the
-// tail after it; null when memory is short or the path cannot be tidied. A
-// short path goes as the host gives it: the system tidies it itself. A long
-// one is tidied first, as the \\?\ form is read as it stands, and its tidy
-// length decides: from kLongPath on it gets that form (\\?\UNC\server\share
-// for \\server\share).
-template <typename Char>
-Char* PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
-  const auto at = [text](size_t i) {
-    Char c;
-    std::memcpy(&c, text + i * sizeof(Char), sizeof c);  // the host's text may lie at an odd address
-    return c;
-  };
-  if (n < kLongPath || IsVerbatim(at)) return JoinPath<Char>(text, n, tail, tailChars);
-  DWORD chars = 0;
-  Char* tidy = Tidied<Char>(text, n, chars);
-  if (!tidy) return nullptr;
-  const auto tidyAt = [tidy](size_t i) { return tidy[i]; };
-  Char* path;
-  if (chars < kLongPath || IsVerbatim(tidyAt))
-    path = JoinPath<Char>(tidy, chars, tail, tailChars);
-  else if (tidy[0] == '\\')  // tidy paths are X:\... or \\server\share\...
-    path = JoinPath<Char>(tidy + 2, chars - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
-  else
-    path = JoinPath<Char>(tidy, chars, tail, tailChars, "\\\\?\\", 4);
-  platform::Free(tidy);
-  return path;
-}
-
-// An empty path names no folder: "\*.*" would list the root of the current drive.
 template <typename Api, typename Sink>
 Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
-  if (n == 0) return Outcome::NotStarted;
   static constexpr typename Api::Char kEveryEntry[] = {'*', '.', '*'};
-  auto* pattern = PathInFolder(text, n, kEveryEntry, 3);
-  if (!pattern) return Outcome::Failed;
-  const Outcome outcome = Enumerate<Api>(pattern, sink);
-  platform::Free(pattern);
-  return outcome;
+  return ReadAtPath(text, n, kEveryEntry, 3, [&sink](const auto* pattern) { return Enumerate<Api>(pattern, sink); });
 }
 
 template <typename Sink>
 Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
-  if (n == 0) return Outcome::NotStarted;
-  wchar_t* folder = PathInFolder<wchar_t>(text, n, L"", 0);
-  if (!folder) return Outcome::Failed;
-  const Outcome outcome = ReadBatches(folder, sink);
-  platform::Free(folder);
-  return outcome;
+  return ReadAtPath(text, n, L"", 0, [&sink](const wchar_t* folder) { return ReadBatches(folder, sink); });
 }
 
 template <typename Char>
 void FillFields(FileEntry& entry, const Found<Char>& found) {
   entry.attributes = found.attributes;
   if (!IsDirectory(entry)) entry.dataLength = static_cast<double>(static_cast<int64_t>(found.size));
-  entry.modificationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.written), static_cast<uint32_t>(found.written >> 32));
-  entry.creationDate = FileTimeToSeconds1904(static_cast<uint32_t>(found.created), static_cast<uint32_t>(found.created >> 32));
+  entry.modificationDate = FileTimeToSeconds1904(found.written);
+  entry.creationDate = FileTimeToSeconds1904(found.created);
 }
 
 // The longest name any reading takes: what cFileName of the find functions
@@ -297,7 +229,7 @@ template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
   host::StringRef path = host::FolderPath(folder);
   if (!path) return false;
-  const host::StringRef utf16{host::REALConvertString(path.get(), host::kEncodingUtf16)};
+  const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
   Outcome outcome = Outcome::Unavailable;
   if (utf16) {
     const char* text = host::TextOf(utf16.get());
@@ -333,10 +265,10 @@ bool ReadFolder(FileListData& list, host::HostObject folder) {
 // A file time with its top bit set is a moment before 1601, not one after
 // 30828. Rounded down to the second there too: the last tick before 1601 lies
 // in the last second of 1600, not in the first of 1601.
-double FileTimeToSeconds1904(uint32_t low, uint32_t high) {
+double FileTimeToSeconds1904(uint64_t fileTime) {
   constexpr int64_t kSeconds1601To1904 = 9561628800;
   constexpr int64_t kTicksPerSecond = 10000000;
-  const auto ticks = static_cast<int64_t>((uint64_t{high} << 32) | low);
+  const auto ticks = static_cast<int64_t>(fileTime);
   const int64_t seconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0);
   return static_cast<double>(seconds - kSeconds1601To1904);
 }

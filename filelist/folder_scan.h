@@ -15,7 +15,7 @@ void ResolveWideReadings();
 // Whether the folder was read to its end and every entry met was recorded.
 bool ReadFolder(FileListData& list, host::HostObject folder);
 
-// Seconds since 1904-01-01 00:00:00; negative before it.
-double FileTimeToSeconds1904(uint32_t low, uint32_t high);
+// A FILETIME value as seconds since 1904-01-01 00:00:00; negative before it.
+double FileTimeToSeconds1904(uint64_t fileTime);
 
 }  // namespace filelist

@@ -20,7 +20,7 @@ HostString BuildUtf16HostString(const wchar_t* text) {
   const size_t units = std::wcslen(text);
   HostString utf16 = BuildHostString(text, static_cast<int32_t>(2 * units), kEncodingUtf16);
   if (!utf16 || !CanReleaseStrings()) return utf16;
-  return ConvertedOrKept(StringRef(utf16), kEncodingUtf8).release();
+  return ConvertedOrKept(StringRef::Adopt(utf16), kEncodingUtf8).release();
 }
 
 namespace {

@@ -4,14 +4,19 @@
 
 namespace host {
 
+StringRef StringRef::Converted(HostString s, uint32_t encoding) {
+  if (!CanReleaseStrings()) return {};
+  return StringRef(REALConvertString(s, encoding));
+}
+
 StringRef ConvertedOrKept(StringRef s, uint32_t encoding) {
-  if (HostString converted = REALConvertString(s.get(), encoding)) return StringRef(converted);
+  if (StringRef converted = StringRef::Converted(s.get(), encoding)) return converted;
   return s;
 }
 
 StringRef FolderPath(HostObject folder) {
   if (!folder || !CanReleaseStrings()) return {};
-  return StringRef(REALpathFromFolderItem(folder));
+  return StringRef::Adopt(REALpathFromFolderItem(folder));
 }
 
 }  // namespace host

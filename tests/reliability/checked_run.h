@@ -37,6 +37,7 @@ using testsupport::listFolder;
 using testsupport::nameOf;
 using testsupport::PerIndexMethod;
 using testsupport::Scan;
+using testsupport::kEveryReading;
 using testsupport::textOf;
 
 // The build a run loads: the checking one, whose platform layer guards every

@@ -102,7 +102,7 @@ TEST_P(FileTimes, AFileDated1500ReadsItsOwnDateAndSortsFirst) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, FileTimes, ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, FileTimes, ::testing::ValuesIn(kEveryReading), byLabel);
 
 }  // namespace
 }  // namespace reliability

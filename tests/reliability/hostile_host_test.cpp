@@ -227,7 +227,7 @@ TEST_P(MissingFunctions, TheClassStillAnswersAndGivesBackEverythingItTook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, MissingFunctions,
-                         ::testing::Combine(::testing::ValuesIn(kMissing), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)),
+                         ::testing::Combine(::testing::ValuesIn(kMissing), ::testing::ValuesIn(kEveryReading)),
                          byLabel);
 
 struct Late {
@@ -281,7 +281,7 @@ TEST_P(LateFunctions, AFunctionKnownOnlyFromTheSecondLookupIsUsedFromThenOnAndNe
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, LateFunctions,
-                         ::testing::Combine(::testing::ValuesIn(kLate), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)),
+                         ::testing::Combine(::testing::ValuesIn(kLate), ::testing::ValuesIn(kEveryReading)),
                          byLabel);
 
 // Tests run once for each scan.
@@ -483,7 +483,7 @@ TEST_P(HostileHostScan, AFolderItemWithAnEmptyPathIsNotListed) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, HostileHostScan, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, HostileHostScan, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A host that hands over no resolver at all, and calls the entry point twice:
 // start-up finishes without a call to anything, the wide find function is

@@ -55,7 +55,7 @@ TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ItemInFolder, ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, ItemInFolder, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A made-up name beside what the folder's path joined with it would name
 // instead (relative to the listed folder; null: a device, a stream or a
@@ -214,7 +214,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ItemOfName, ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, ItemOfName, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A list whose folder gives no path: no folder item, an empty path, one empty
 // up to its terminator, or a host that cannot give it. Item is nil without

@@ -61,7 +61,7 @@ TEST_P(Names, LongerThan259UnitsLeaveTheirEntryOutAndTheListNotOk) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, Names, ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, Names, ::testing::ValuesIn(kEveryReading), byLabel);
 
 }  // namespace
 }  // namespace reliability

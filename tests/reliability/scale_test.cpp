@@ -73,7 +73,7 @@ TEST_P(Scale, AHundredThousandEntriesAreRecordedSortedAndReleased) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, Scale, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, Scale, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // Every answer for every entry against what the find functions of that kind report.
 void expectSnapshot(CheckedRun& run, HostObject l, const std::wstring& folder, Scan scan) {
@@ -273,7 +273,7 @@ TEST_P(AwkwardFolders, DatesLinksDriveRootsAndWhatIsNoFolderAnswerAsTheFindFunct
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, AwkwardFolders, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Scans, AwkwardFolders, ::testing::ValuesIn(kEveryReading), byLabel);
 
 }  // namespace
 }  // namespace reliability

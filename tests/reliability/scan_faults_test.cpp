@@ -28,6 +28,7 @@ struct FindFailure {
   // Outcome: OK, and whether the entries are all there (else Count 0), recorded by which scan.
   bool ok, entries;
   Scan recordedBy;
+  bool ansiRuns;  // the ANSI scan stands in, or runs alone
 };
 
 void PrintTo(const FindFailure& f, std::ostream* os) { *os << f.label; }
@@ -65,40 +66,41 @@ TEST_P(FindFailures, TheAnsiScanStandsInOnlyForWideFunctionsNotThereAndAFolderWi
   } else {
     EXPECT_EQ(run.count(l), 0);
   }
-  const bool wideAvailable = !p.noKernel32 && !p.noWideFind;
-  EXPECT_EQ(c.wideFindFirstCalls, wideAvailable ? 1 : 0);
-  // The ANSI scan runs only where the wide one is not there at all.
-  const bool ansiRuns = !wideAvailable || p.wideError == ERROR_CALL_NOT_IMPLEMENTED;
-  EXPECT_EQ(c.ansiFindFirstCalls, ansiRuns ? 1 : 0);
+  EXPECT_EQ(c.wideFindFirstCalls, !p.noKernel32 && !p.noWideFind ? 1 : 0);
+  EXPECT_EQ(c.ansiFindFirstCalls, p.ansiRuns ? 1 : 0);
   EXPECT_TRUE(run.finish());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, FindFailures,
     ::testing::Values(
-        FindFailure{"noKernel32", true, false, 0, 0, false, true, true, Scan::Ansi},
-        FindFailure{"noFindFirstFileW", false, true, 0, 0, false, true, true, Scan::Ansi},
-        FindFailure{"wideNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, false, true, true, Scan::Ansi},
+        FindFailure{"noKernel32", true, false, 0, 0, false, true, true, Scan::Ansi, true},
+        FindFailure{"noFindFirstFileW", false, true, 0, 0, false, true, true, Scan::Ansi, true},
+        FindFailure{"wideNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, false, true, true, Scan::Ansi,
+                    true},
         FindFailure{"wideNotImplementedAsNullHandle", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, true, true, true,
-                    Scan::Ansi},
+                    Scan::Ansi, true},
         // A folder the wide functions cannot read is not read another way: the
         // ANSI path of it may name another folder.
-        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, false, false, Scan::Wide},
+        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, false, false, Scan::Wide, false},
         FindFailure{"wideAccessDeniedAsNullHandle", false, false, ERROR_ACCESS_DENIED, 0, true, false, false,
-                    Scan::Wide},
-        FindFailure{"wideSharingViolation", false, false, ERROR_SHARING_VIOLATION, 0, false, false, false, Scan::Wide},
-        FindFailure{"wideInvalidName", false, false, ERROR_INVALID_NAME, 0, false, false, false, Scan::Wide},
+                    Scan::Wide, false},
+        FindFailure{"wideSharingViolation", false, false, ERROR_SHARING_VIOLATION, 0, false, false, false, Scan::Wide,
+                    false},
+        FindFailure{"wideInvalidName", false, false, ERROR_INVALID_NAME, 0, false, false, false, Scan::Wide, false},
         // Nothing found at all, as in an empty drive root: an empty folder, not a failure.
-        FindFailure{"wideFileNotFound", false, false, ERROR_FILE_NOT_FOUND, 0, false, true, false, Scan::Wide},
-        FindFailure{"ansiFileNotFound", false, true, 0, ERROR_FILE_NOT_FOUND, false, true, false, Scan::Ansi},
-        FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Scan::Ansi},
+        FindFailure{"wideFileNotFound", false, false, ERROR_FILE_NOT_FOUND, 0, false, true, false, Scan::Wide, false},
+        FindFailure{"ansiFileNotFound", false, true, 0, ERROR_FILE_NOT_FOUND, false, true, false, Scan::Ansi, true},
+        FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Scan::Ansi, true},
         FindFailure{"ansiInvalidNameAsNullHandle", false, true, 0, ERROR_INVALID_NAME, true, false, false,
-                    Scan::Ansi},
+                    Scan::Ansi, true},
         // Short of memory is no reason for the other scan: the list is not OK.
-        FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Scan::Wide},
-        FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Scan::Wide},
+        FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Scan::Wide,
+                    false},
+        FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Scan::Wide,
+                    false},
         FindFailure{"bothNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, ERROR_CALL_NOT_IMPLEMENTED, false,
-                    false, false, Scan::Ansi}),
+                    false, false, Scan::Ansi, true}),
     byLabel);
 
 // Find-next ending the search early (the normal end) gives the entries met up
@@ -125,7 +127,7 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, FindNextEndsEarly,
-                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)));
+                         ::testing::Combine(::testing::Values(0, 2, 4), ::testing::ValuesIn(kEveryReading)));
 
 // Find-next failing at each position of the fill's reading: a read that fails
 // (a share gone) leaves the list not OK with the entries before it readable;
@@ -157,7 +159,7 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // The folder changes right before it is read, at the construction's request
 // for the folder's path; an ANSI reading is made so there too. Both DLLs: the
@@ -299,7 +301,7 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
-                         ::testing::Combine(::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle),
+                         ::testing::Combine(::testing::ValuesIn(kEveryReading),
                                             ::testing::Values(Growth{"alone", false},
                                                               Growth{"andEveryLaterAllocation", true})),
                          byLabel);
@@ -484,7 +486,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A folder path from 248 characters on is opened in its \\?\ form, which the
 // file functions need past MAX_PATH; Folder and Item keep the host's own path.
@@ -557,7 +559,7 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // The \\?\ form reads a path as it stands, where the system tidies a plain
 // one: a long path is tidied first, and its tidy length decides the form. Each
@@ -612,7 +614,7 @@ TEST_P(TidiedLongPaths, EachSpellingListsItsFolderAndKeepsTheHostsPath) {
 
 INSTANTIATE_TEST_SUITE_P(Platform, TidiedLongPaths,
                          ::testing::Combine(::testing::ValuesIn(kSpellings),
-                                            ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle)),
+                                            ::testing::ValuesIn(kEveryReading)),
                          byLabel);
 
 // A long path the system cannot tidy, or no memory to tidy it in: not OK, and
@@ -656,7 +658,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::Values(Scan::Wide, Scan::Ansi, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::ValuesIn(kEveryReading), byLabel);
 
 }  // namespace
 }  // namespace reliability

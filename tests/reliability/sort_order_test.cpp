@@ -117,7 +117,7 @@ TEST_P(SortOrder, IsTheQuicksortsOwnWithAndWithoutMemoryForACopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, SortOrder,
-                         ::testing::Combine(::testing::ValuesIn(kOrders), ::testing::Values(Scan::Handle, Scan::Wide, Scan::Ansi)),
+                         ::testing::Combine(::testing::ValuesIn(kOrders), ::testing::ValuesIn(kEveryReading)),
                          byLabel);
 
 // A stack that the quicksort would overflow if it recursed into both sides of

@@ -15,6 +15,8 @@ enum class Scan { Wide, Ansi, Handle };
 inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : s == Scan::Ansi ? "ANSI" : "handle"; }
 inline void PrintTo(Scan s, std::ostream* os) { *os << scanName(s); }
 inline std::string labelOf(Scan s) { return s == Scan::Wide ? "wide" : s == Scan::Ansi ? "ansi" : "handle"; }
+// For tests run once per reading.
+inline constexpr Scan kEveryReading[] = {Scan::Wide, Scan::Ansi, Scan::Handle};
 
 // One folder entry as the find functions of one kind deliver it.
 struct FsEntry {
