@@ -1,5 +1,6 @@
 #include "filelist/ansi_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -9,9 +10,7 @@ namespace filelist {
 namespace {
 
 bool IsAscii(const char* text, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
+  return std::all_of(text, text + bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The UTF-16 text may lie at an odd address.

@@ -15,8 +15,9 @@ namespace filelist {
 // The one way paths are joined: folderChars (> 0) characters of folder text
 // (bytes or UTF-16 units, read bytewise: a host string's text may lie at an
 // odd address), one backslash unless it already ends with one (a character,
-// not a trail byte), and tailChars characters of tail, in a zero-filled block with room for 16
-// more characters, so the path ends in zeros. Empty when memory is short.
+// not a trail byte), and tailChars characters of tail, in a zero-filled block
+// with room for 16 more characters, so the path ends in zeros. Empty when
+// memory is short.
 // Every caller has refused an empty folder text: a lone backslash would name
 // a path at the root of the current drive. A prefix of up to 8 characters may
 // go before the folder text.
@@ -55,7 +56,7 @@ bool IsSelfOrParent(DWORD attributes, const Char* name, size_t chars) {
 // path parsing splits at separators, reads wildcards, streams and control
 // characters, strips a trailing dot or space, climbs at "." and "..", and
 // turns a device name, with any extension, into the device; and the host
-// must be able to carry the name. An ANSI name is checked by its characters.
+// must be able to carry the name.
 bool NamesOnlyItself(const wchar_t* name);
 
 // An ANSI name is held to the same rule by its characters, not its bytes.
