@@ -49,9 +49,7 @@ TEST_P(FileTimes, AreSignedTicksRoundedDownToTheSecondAndSortInTimeOrder) {
   }
   ScratchFolder empty;
   CheckedRun run;
-  run.scanWith(scan);
-  ASSERT_TRUE(run.start());
-  HostObject l = made.listIn(run, empty.path());
+  HostObject l = made.listByReading(run, scan, empty.path());
   ASSERT_TRUE(run.ok(l));
   const int32_t n = static_cast<int32_t>(std::size(kTimes));
   ASSERT_EQ(run.count(l), n);

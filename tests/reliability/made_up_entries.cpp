@@ -41,6 +41,13 @@ HostObject MadeUpEntries::listIn(CheckedRun& run, const std::wstring& folder) {
   return l;
 }
 
+HostObject MadeUpEntries::listByReading(CheckedRun& run, Scan scan, const std::wstring& folder) {
+  run.scanWith(scan);
+  const bool started = run.start();
+  EXPECT_TRUE(started);
+  return started ? listIn(run, folder) : nullptr;
+}
+
 FsEntry MadeUpEntries::record(size_t k, Scan scan) const {
   const MadeUpEntry& e = entries[k];
   FsEntry r;

@@ -23,9 +23,7 @@ TEST_P(Names, OfEveryLengthFromOneUnitTo255ComeWholeEachBeforeAnotherRecord) {
     made.entries.push_back({std::wstring(units, static_cast<wchar_t>(L'a' + units % 26)), kSizeWithoutZeroBytes});
   ScratchFolder empty;
   CheckedRun run;
-  run.scanWith(scan);
-  ASSERT_TRUE(run.start());
-  HostObject l = made.listIn(run, empty.path());
+  HostObject l = made.listByReading(run, scan, empty.path());
   ASSERT_TRUE(run.ok(l));
   ASSERT_EQ(run.count(l), 255);
   for (int32_t i = 0; i < 255; ++i) {
@@ -45,13 +43,11 @@ TEST_P(Names, LongerThan259UnitsLeaveTheirEntryOutAndTheListNotOk) {
   made.entries = {{L"a", 1}, {std::wstring(259, L'm'), 2}, {std::wstring(MAX_PATH, L'n'), 3}, {L"b", 4}};
   ScratchFolder empty;
   CheckedRun run;
-  run.scanWith(scan);
   if (scan == Scan::Handle) {
     run.control().longNameAt = 2;
     run.control().longNameUnits = 300;
   }
-  ASSERT_TRUE(run.start());
-  HostObject l = made.listIn(run, empty.path());
+  HostObject l = made.listByReading(run, scan, empty.path());
   EXPECT_FALSE(run.ok(l));
   ASSERT_EQ(run.count(l), 3);
   for (size_t k : {0, 1, 3}) {

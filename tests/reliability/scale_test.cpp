@@ -173,9 +173,7 @@ TEST_P(AwkwardFolders, TheLongestLatin1NameAReadingTakesReadsBackWhole) {
   made.entries.push_back({std::wstring(MAX_PATH - 1, L'\u00E9')});
   ScratchFolder empty;
   CheckedRun run;
-  run.scanWith(scan);
-  ASSERT_TRUE(run.start());
-  HostObject l = made.listIn(run, empty.path());
+  HostObject l = made.listByReading(run, scan, empty.path());
   ASSERT_TRUE(run.ok(l));
   ASSERT_EQ(run.count(l), 1);
   run.expectAnswers(l, 0, entryIn(empty.path(), made.record(0, scan), scan));
