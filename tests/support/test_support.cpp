@@ -14,6 +14,9 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name) {
 
 namespace {
 
+// In the \\?\ form, which reads every name as it stands: a name the system
+// would tidy into another ("q.", "q ") goes itself, not its sibling, and so
+// does a path past MAX_PATH.
 void removeTree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
   HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &data);
@@ -50,7 +53,7 @@ ScratchFolder::ScratchFolder() {
   }
 }
 
-ScratchFolder::~ScratchFolder() { removeTree(path_); }
+ScratchFolder::~ScratchFolder() { removeTree(L"\\\\?\\" + path_); }
 
 std::wstring ScratchFolder::join(const std::wstring& name) const { return joined(path_, name); }
 
