@@ -71,8 +71,7 @@ HostObject ItemOf(const FileListData& list, int32_t index) {
   if (!path) return nullptr;
   if (wide) return WideItem(path.get(), wide);
   const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
-  path = AnsiFolderPath(std::move(path), utf16.get());
-  return AnsiItem(path.get(), entry->name.ansi);
+  return AnsiItem(AnsiFolderPath(std::move(path), utf16.get()).get(), entry->name.ansi);
 }
 
 template <typename Field>

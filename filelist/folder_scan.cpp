@@ -91,33 +91,35 @@ Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
     return error == ERROR_FILE_NOT_FOUND ? Outcome::Listed : NotStartedBecause(error);
   }
   do {
-    const auto found = FoundIn(data);
-    if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
+    sink(FoundIn(data));
   } while (Api::Next(search.get(), &data));
   return platform::GetLastError() == ERROR_NO_MORE_FILES ? Outcome::Listed : Outcome::Failed;
 }
 
-// The entry at offset in a batch, or null when it is not aligned as the
-// system aligns entries or its header or name would reach past the batch: a
-// batch comes from the file system and whatever filters sit on it.
+// The entry at offset in a batch, or null when it is not whole: off the
+// alignment the system keeps, reaching past the batch, or with a name that is
+// empty, cut inside a unit or cut short by a zero unit. A batch comes from the
+// file system and whatever filters sit on it.
 const FILE_FULL_DIR_INFO* BatchEntry(const char* batch, uint64_t offset) {
   constexpr uint64_t kHeader = offsetof(FILE_FULL_DIR_INFO, FileName);
   if (offset % alignof(FILE_FULL_DIR_INFO) != 0 || offset + kHeader > kBatchBytes) return nullptr;
   const auto* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
-  return offset + kHeader + info->FileNameLength <= kBatchBytes ? info : nullptr;
+  const ULONG bytes = info->FileNameLength;
+  if (bytes == 0 || bytes % sizeof(wchar_t) != 0 || offset + kHeader + bytes > kBatchBytes) return nullptr;
+  const wchar_t* const end = info->FileName + bytes / sizeof(wchar_t);
+  return std::find(info->FileName, end, L'\0') == end ? info : nullptr;
 }
 
-// Every entry of a batch to the sink; false at one that lies outside it.
+// Every entry of a batch to the sink; false at one that is not whole.
 template <typename Sink>
 bool TakeBatch(const char* batch, Sink& sink) {
   for (uint64_t offset = 0;;) {
     const FILE_FULL_DIR_INFO* info = BatchEntry(batch, offset);
     if (!info) return false;
-    const Found<wchar_t> found{info->FileAttributes, static_cast<uint64_t>(info->EndOfFile.QuadPart),
-                               static_cast<uint64_t>(info->CreationTime.QuadPart),
-                               static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName,
-                               info->FileNameLength / sizeof(wchar_t)};
-    if (!IsSelfOrParent(found.attributes, found.name, found.chars)) sink(found);
+    sink(Found<wchar_t>{info->FileAttributes, static_cast<uint64_t>(info->EndOfFile.QuadPart),
+                        static_cast<uint64_t>(info->CreationTime.QuadPart),
+                        static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName,
+                        info->FileNameLength / sizeof(wchar_t)});
     if (info->NextEntryOffset == 0) return true;
     offset += info->NextEntryOffset;
   }
@@ -126,7 +128,10 @@ bool TakeBatch(const char* batch, Sink& sink) {
 // The folder read through a new handle in large batches. Only the first batch
 // may refuse (a file, a file system without the class): the find functions
 // then read it and give their own answer. A restart on a kept handle would
-// give a stale listing, hence a new handle each time.
+// give a stale listing, hence a new handle each time. The call does not say
+// how many bytes it wrote, so the buffer is cleared before each batch after
+// the first: an entry linked past the data meets zeros, never an entry of an
+// earlier batch.
 template <typename Sink>
 Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
   FolderHandle handle(platform::CreateFileW(folder, FILE_LIST_DIRECTORY,
@@ -136,6 +141,7 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
   const auto batch = platform::AllocOwned<char>(kBatchBytes);
   if (!batch) return Outcome::Failed;
   for (bool begun = false;; begun = true) {
+    if (begun) std::memset(batch.get(), 0, kBatchBytes);
     if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch.get(), kBatchBytes)) {
       const DWORD error = platform::GetLastError();
       if (error == ERROR_NO_MORE_FILES) return Outcome::Listed;
@@ -145,25 +151,34 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
   }
 }
 
-// A reading on the path of the folder whose path is n characters of text,
-// with the tail after it. An empty path names no folder: "\*.*" would list
-// the root of the current drive.
-template <typename Char, typename Reading>
-Outcome ReadAtPath(const char* text, uint32_t n, const Char* tail, size_t tailChars, Reading reading) {
+// A wide reading on the path of the folder whose path is n units of UTF-16
+// text, with the tail after it. An empty path names no folder: "\\*.*" would
+// list the root of the current drive.
+template <typename Reading>
+Outcome ReadAtPath(const char* text, uint32_t n, const wchar_t* tail, size_t tailChars, Reading reading) {
   if (n == 0) return Outcome::NotStarted;
   const auto path = PathInFolder(text, n, tail, tailChars);
   return path ? reading(path.get()) : Outcome::Failed;
 }
 
-template <typename Api, typename Sink>
-Outcome EnumerateFolder(const char* text, uint32_t n, Sink& sink) {
-  static constexpr typename Api::Char kEveryEntry[] = {'*', '.', '*'};
-  return ReadAtPath(text, n, kEveryEntry, 3, [&sink](const auto* pattern) { return Enumerate<Api>(pattern, sink); });
+template <typename Sink>
+Outcome EnumerateWide(const char* text, uint32_t n, Sink& sink) {
+  return ReadAtPath(text, n, L"*.*", 3, [&sink](const wchar_t* pattern) { return Enumerate<WideApi>(pattern, sink); });
 }
 
 template <typename Sink>
 Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
   return ReadAtPath(text, n, L"", 0, [&sink](const wchar_t* folder) { return ReadBatches(folder, sink); });
+}
+
+// The ANSI functions read a pattern in its plain form only: they take no
+// longer one, the \\?\ form included.
+template <typename Sink>
+Outcome EnumerateAnsi(const char* text, uint32_t n, Sink& sink) {
+  if (n == 0) return Outcome::NotStarted;
+  const auto pattern = JoinPath<char>(text, n, "*.*", 3);
+  if (!pattern) return Outcome::Failed;
+  return FitsAnsiFunctions(pattern.get()) ? Enumerate<AnsiApi>(pattern.get(), sink) : Outcome::NotStarted;
 }
 
 template <typename Char>
@@ -208,23 +223,38 @@ bool Record(FileListData& list, const Found<char>& found) {
 
 // The reading's sink: the list, and whether an entry it met was left out (its
 // name too long, or no room for it). The reading goes on after such an
-// entry; the list is then not complete.
+// entry; the list is then not complete. The first "." and ".." directories
+// are the folder itself and its parent; any other entry of those names is one
+// the reading could not give as it is (a code page's best fit of another
+// name, a faulty file system).
 struct Filling {
   FileListData& list;
-  bool incomplete;
+  bool incomplete = false;
+  bool selfMet = false, parentMet = false;
   template <typename Char>
   void operator()(const Found<Char>& found) {
+    if (IsDotName(found.name, found.chars)) {
+      bool& met = found.chars == 1 ? selfMet : parentMet;
+      if (met || !(found.attributes & FILE_ATTRIBUTE_DIRECTORY))
+        incomplete = true;
+      else
+        met = true;
+      return;
+    }
     if (found.chars > kLongestName || !Record(list, found)) incomplete = true;
   }
 };
+
+// A reading that is not there leaves the earlier reading's answer.
+Outcome Then(Outcome earlier, Outcome later) { return later == Outcome::Unavailable ? earlier : later; }
 
 // One reading of the folder: on the folder's own path in UTF-16 the handle
 // batches, else the wide find functions; else the ANSI ones. The find
 // functions stand in for batches that could not start; the ANSI ones only
 // where the wide readings cannot be used at all (missing, not implemented, or
 // no UTF-16 text of the path), as their path may name another folder and
-// their names are poorer. A wide reading that failed on the folder fails the
-// list. Nothing that ran out of memory is retried another way.
+// their names are poorer: once a wide reading was refused on the folder, or
+// failed, the list fails. Nothing that ran out of memory is retried another way.
 template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
   host::StringRef path = host::FolderPath(folder);
@@ -236,11 +266,11 @@ bool Read(host::HostObject folder, Sink& sink) {
     const uint32_t units = host::WideLengthOf(utf16.get());
     if (HandleRead) outcome = ReadFolderBatches(text, units, sink);
     if (WideFind && (outcome == Outcome::NotStarted || outcome == Outcome::Unavailable))
-      outcome = EnumerateFolder<WideApi>(text, units, sink);
+      outcome = Then(outcome, EnumerateWide(text, units, sink));
   }
   if (outcome == Outcome::Unavailable) {
     const host::StringRef ansi = AnsiFolderPath(std::move(path), utf16.get());
-    outcome = EnumerateFolder<AnsiApi>(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), sink);
+    outcome = EnumerateAnsi(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), sink);
   }
   return outcome == Outcome::Listed;
 }
@@ -258,7 +288,7 @@ void ResolveWideReadings() {
 }
 
 bool ReadFolder(FileListData& list, host::HostObject folder) {
-  Filling filling{list, false};
+  Filling filling{list};
   return Read(folder, filling) && !filling.incomplete;
 }
 

@@ -1,6 +1,7 @@
 #include "filelist/path_rules.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace filelist {
 namespace {
@@ -8,30 +9,38 @@ namespace {
 // The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
 constexpr uint32_t kLongPath = 248;
 
-DWORD FullPathOf(const wchar_t* path, DWORD room, wchar_t* out) { return platform::GetFullPathNameW(path, room, out); }
-DWORD FullPathOf(const char* path, DWORD room, char* out) { return platform::GetFullPathNameA(path, room, out); }
-
 // Paths in the \\?\ or \\.\ form are read as they stand.
-template <typename At>
-bool IsVerbatim(At at) {
-  return at(0) == '\\' && at(1) == '\\' && (at(2) == '?' || at(2) == '.') && at(3) == '\\';
+bool IsVerbatim(const wchar_t* path) {
+  return path[0] == '\\' && path[1] == '\\' && (path[2] == '?' || path[2] == '.') && path[3] == '\\';
 }
 
-// The system's tidy form of the path (its "/", ".", "..", doubled separators
-// and trailing dots resolved) and its length; null when the system
-// cannot tidy it or memory is short.
-template <typename Char>
-platform::OwnedBlock<Char> Tidied(const char* text, uint32_t n, DWORD& chars) {
-  const auto plain = platform::AllocOwned<Char>(n + 1);
-  if (!plain) return nullptr;
-  std::memcpy(plain.get(), text, n * sizeof(Char));
-  const DWORD room = FullPathOf(plain.get(), 0, nullptr);
+// The system's tidy form of the zero-terminated path (its "/", ".", "..",
+// doubled separators and trailing dots resolved) and its length; null when
+// the system cannot tidy it or memory is short.
+platform::OwnedBlock<wchar_t> Tidied(const wchar_t* path, DWORD& chars) {
+  const DWORD room = platform::GetFullPathNameW(path, 0, nullptr);
   if (room == 0) return nullptr;
-  auto tidy = platform::AllocOwned<Char>(room);
+  auto tidy = platform::AllocOwned<wchar_t>(room);
   if (!tidy) return nullptr;
-  chars = FullPathOf(plain.get(), room, tidy.get());
+  chars = platform::GetFullPathNameW(path, room, tidy.get());
   if (chars - 1 >= room - 1) return nullptr;  // 0, a failure, wraps past the room too
   return tidy;
+}
+
+// Whether the path's chars characters end in a backslash and the tail.
+bool EndsWithTail(const wchar_t* path, size_t chars, const wchar_t* tail, size_t tailChars) {
+  return chars > tailChars && path[chars - tailChars - 1] == L'\\' &&
+         std::wmemcmp(path + chars - tailChars, tail, tailChars) == 0;
+}
+
+// The prefix, then chars characters of path.
+template <size_t N>
+platform::OwnedBlock<wchar_t> Prefixed(const wchar_t (&prefix)[N], const wchar_t* path, size_t chars) {
+  auto out = platform::AllocOwned<wchar_t>(N + chars);
+  if (!out) return out;
+  std::wmemcpy(out.get(), prefix, N - 1);
+  std::wmemcpy(out.get() + N - 1, path, chars);
+  return out;
 }
 
 inline bool IsLeadSurrogate(uint32_t c) { return c - 0xD800 < 0x400; }
@@ -50,26 +59,18 @@ bool IsDeviceDigit(wchar_t c) { return (c >= '1' && c <= '9') || c == 0xB9 || c 
 
 }  // namespace
 
-template <typename Char>
-platform::OwnedBlock<Char> PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars) {
-  const auto at = [text](size_t i) {
-    Char c;
-    std::memcpy(&c, text + i * sizeof(Char), sizeof c);  // the host's text may lie at an odd address
-    return c;
-  };
-  if (n < kLongPath || IsVerbatim(at)) return JoinPath<Char>(text, n, tail, tailChars);
+platform::OwnedBlock<wchar_t> PathInFolder(const char* text, uint32_t n, const wchar_t* tail, size_t tailChars) {
+  auto joined = JoinPath<wchar_t>(text, n, tail, tailChars);
+  if (!joined || n < kLongPath || IsVerbatim(joined.get())) return joined;
   DWORD chars = 0;
-  const auto tidy = Tidied<Char>(text, n, chars);
-  if (!tidy) return nullptr;
-  const auto tidyAt = [&tidy](size_t i) { return tidy[i]; };
-  if (chars < kLongPath || IsVerbatim(tidyAt)) return JoinPath<Char>(tidy.get(), chars, tail, tailChars);
-  if (tidy[0] == '\\')  // tidy paths are X:\... or \\server\share\...
-    return JoinPath<Char>(tidy.get() + 2, chars - 2, tail, tailChars, "\\\\?\\UNC\\", 8);
-  return JoinPath<Char>(tidy.get(), chars, tail, tailChars, "\\\\?\\", 4);
+  auto tidy = Tidied(joined.get(), chars);
+  // A tidied path that lost its tail no longer names what is in the folder.
+  if (!tidy || !EndsWithTail(tidy.get(), chars, tail, tailChars)) return nullptr;
+  if (chars - tailChars - 1 < kLongPath || IsVerbatim(tidy.get())) return tidy;
+  if (tidy[0] == L'\\')  // tidy paths are X:\... or \\server\share\...
+    return Prefixed(L"\\\\?\\UNC", tidy.get() + 1, chars - 1);
+  return Prefixed(L"\\\\?\\", tidy.get(), chars);
 }
-
-template platform::OwnedBlock<char> PathInFolder(const char*, uint32_t, const char*, size_t);
-template platform::OwnedBlock<wchar_t> PathInFolder(const char*, uint32_t, const wchar_t*, size_t);
 
 bool NamesOnlyItself(const wchar_t* name) {
   size_t n = 0;
@@ -83,13 +84,16 @@ bool NamesOnlyItself(const wchar_t* name) {
   while (base < n && name[base] != '.') ++base;
   while (base > 0 && name[base - 1] == ' ') --base;
   auto upper = [name](size_t k) { return name[k] >= 'a' && name[k] <= 'z' ? name[k] - 'a' + 'A' : name[k]; };
-  auto is = [&](const char* device) {
-    for (size_t k = 0; k < 3; ++k)
+  auto is = [&](const char* device) {  // the base's first characters, case aside
+    for (size_t k = 0; device[k]; ++k)
       if (upper(k) != device[k]) return false;
     return true;
   };
   if (base == 3) return !(is("CON") || is("PRN") || is("AUX") || is("NUL"));
   if (base == 4 && IsDeviceDigit(name[3])) return !(is("COM") || is("LPT"));
+  // The console's own names.
+  if (base == 6) return !is("CONIN$");
+  if (base == 7) return !is("CONOUT$");
   return true;
 }
 

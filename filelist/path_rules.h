@@ -19,43 +19,41 @@ namespace filelist {
 // with room for 16 more characters, so the path ends in zeros. Empty when
 // memory is short.
 // Every caller has refused an empty folder text: a lone backslash would name
-// a path at the root of the current drive. A prefix of up to 8 characters may
-// go before the folder text.
+// a path at the root of the current drive.
 template <typename Char>
-platform::OwnedBlock<Char> JoinPath(const void* folder, size_t folderChars, const Char* tail, size_t tailChars,
-                                    const char* prefix = "", size_t prefixChars = 0) {
-  auto path = platform::AllocOwned<Char>(prefixChars + folderChars + tailChars + 16);
+platform::OwnedBlock<Char> JoinPath(const void* folder, size_t folderChars, const Char* tail, size_t tailChars) {
+  auto path = platform::AllocOwned<Char>(folderChars + tailChars + 16);
   if (!path) return path;
-  for (size_t i = 0; i < prefixChars; ++i) path[i] = static_cast<Char>(prefix[i]);
-  std::memcpy(path.get() + prefixChars, folder, folderChars * sizeof(Char));
-  Char* end = path.get() + prefixChars + folderChars;
-  if (!EndsWithBackslash(path.get() + prefixChars, folderChars)) *end++ = '\\';
+  std::memcpy(path.get(), folder, folderChars * sizeof(Char));
+  Char* end = path.get() + folderChars;
+  if (!EndsWithBackslash(path.get(), folderChars)) *end++ = '\\';
   std::memcpy(end, tail, tailChars * sizeof(Char));
   return path;
 }
 
-// The path of the folder whose path is n characters of text (n > 0), with the
-// tail after it; empty when memory is short or the path cannot be tidied. A
-// short path goes as the host gives it: the system tidies it itself. A long
-// one is tidied first, as the \\?\ form is read as it stands, and its tidy
-// length decides: from 248 characters on it gets that form (\\?\UNC\server\share
+// The wide readings' path of the folder whose path is n units of UTF-16 text
+// (n > 0), with the tail after it (the pattern, or nothing for a folder
+// handle); empty when memory is short or the path cannot be tidied. A short
+// path goes as the host gives it: the system tidies it itself. A long one is
+// tidied first, tail included, as the \\?\ form is read as it stands; the
+// tail keeps the system's end-of-path rules (trailing spaces and dots dropped,
+// device names) off the folder's own last name. The tidied folder's length
+// decides: from 248 characters on the path gets that form (\\?\UNC\server\share
 // for \\server\share).
-template <typename Char>
-platform::OwnedBlock<Char> PathInFolder(const char* text, uint32_t n, const Char* tail, size_t tailChars);
-extern template platform::OwnedBlock<char> PathInFolder(const char*, uint32_t, const char*, size_t);
-extern template platform::OwnedBlock<wchar_t> PathInFolder(const char*, uint32_t, const wchar_t*, size_t);
+platform::OwnedBlock<wchar_t> PathInFolder(const char* text, uint32_t n, const wchar_t* tail, size_t tailChars);
 
-// A folder's "." and ".." are no entries; every other name is, dot-names included.
+// Whether a name is "." or "..", the names a folder gives itself and its
+// parent; only a directory's can be those.
 template <typename Char>
-bool IsSelfOrParent(DWORD attributes, const Char* name, size_t chars) {
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == '.' &&
-         (chars == 1 || (chars == 2 && name[1] == '.'));
+bool IsDotName(const Char* name, size_t chars) {
+  return (chars == 1 || chars == 2) && name[0] == '.' && name[chars - 1] == '.';
 }
 
 // Whether a path of the folder and this name names this entry and nothing else:
 // path parsing splits at separators, reads wildcards, streams and control
 // characters, strips a trailing dot or space, climbs at "." and "..", and
-// turns a device name, with any extension, into the device; and the host
+// turns a device name (the console's CONIN$ and CONOUT$ among them), with any
+// extension, into the device; and the host
 // must be able to carry the name.
 bool NamesOnlyItself(const wchar_t* name);
 

@@ -32,10 +32,11 @@ DWORD GetLastError();
 // The system's tidy absolute form of a path; the characters written, or the
 // room needed (terminator included) when the buffer is too small; 0 on failure.
 DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer);
-DWORD GetFullPathNameA(const char* path, DWORD chars, char* buffer);
 
-// The ANSI code page and its characters.
-UINT GetACP();
+// Whether the ANSI file functions read and give bytes in the ANSI code page
+// (CP_ACP), as they do unless the program switched them to the OEM one
+// (CP_OEMCP); and the characters of a code page.
+BOOL AreFileApisANSI();
 int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units);
 BOOL IsDBCSLeadByteEx(UINT page, BYTE byte);
 

@@ -24,11 +24,8 @@ DWORD GetLastError() { return ::GetLastError(); }
 DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
   return ::GetFullPathNameW(path, chars, buffer, nullptr);
 }
-DWORD GetFullPathNameA(const char* path, DWORD chars, char* buffer) {
-  return ::GetFullPathNameA(path, chars, buffer, nullptr);
-}
 
-UINT GetACP() { return ::GetACP(); }
+BOOL AreFileApisANSI() { return ::AreFileApisANSI(); }
 int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units) {
   return ::MultiByteToWideChar(page, flags, text, bytes, out, units);
 }

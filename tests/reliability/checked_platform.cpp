@@ -93,10 +93,15 @@ void erase(uintptr_t p) {
 }
 
 // ---- guarded blocks -------------------------------------------------------
+// Each block ends where a page the program cannot read begins, as page heaps
+// place them: a read or write past its end faults at once. The few bytes a
+// block's size leaves short of its 16-byte alignment, and 16 bytes before it,
+// are guards, checked when it is freed.
 
 constexpr uint32_t kLive = 0x4556494C;
 constexpr uint32_t kFreed = 0x45455246;
 constexpr size_t kGuardBytes = 16;
+constexpr size_t kPage = 4096;
 constexpr uint8_t kFrontGuard = 0xF1;
 constexpr uint8_t kBackGuard = 0xF2;
 constexpr uint8_t kFreedFill = 0xDD;
@@ -108,21 +113,40 @@ struct Header {
   int32_t kind;
   uint32_t serial;
   uint32_t guardReported;
-  uint32_t unused[3];
+  void* mapping;  // the block's pages, the unreadable one after them included
+  uint32_t unused[2];
 };
 static_assert(sizeof(Header) == 32, "keeps the caller's block 16-byte aligned");
 
 constexpr size_t kFront = sizeof(Header) + kGuardBytes;
 
+constexpr size_t alignedSize(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
+
 uint8_t* userOf(Header* h) { return reinterpret_cast<uint8_t*>(h) + kFront; }
 Header* headerOf(void* user) { return reinterpret_cast<Header*>(static_cast<uint8_t*>(user) - kFront); }
+
+// Readable pages for the header, the front guard and the block, then one that is not.
+Header* mapBlock(size_t bytes) {
+  const size_t pages = (kFront + alignedSize(bytes) + kPage - 1) / kPage;
+  auto* mapping = static_cast<uint8_t*>(::VirtualAlloc(nullptr, (pages + 1) * kPage, MEM_RESERVE, PAGE_NOACCESS));
+  if (!mapping) return nullptr;
+  if (!::VirtualAlloc(mapping, pages * kPage, MEM_COMMIT, PAGE_READWRITE)) {
+    ::VirtualFree(mapping, 0, MEM_RELEASE);
+    return nullptr;
+  }
+  auto* h = reinterpret_cast<Header*>(mapping + pages * kPage - alignedSize(bytes) - kFront);
+  h->mapping = mapping;
+  return h;
+}
+
+void unmapBlock(Header* h) { ::VirtualFree(h->mapping, 0, MEM_RELEASE); }
 
 bool guardsIntact(Header* h) {
   const uint8_t* user = userOf(h);
   for (size_t i = 1; i <= kGuardBytes; ++i)
     if (user[-static_cast<ptrdiff_t>(i)] != kFrontGuard) return false;
-  for (size_t i = 0; i < kGuardBytes; ++i)
-    if (user[h->bytes + i] != kBackGuard) return false;
+  for (size_t i = h->bytes; i < alignedSize(h->bytes); ++i)
+    if (user[i] != kBackGuard) return false;
   return true;
 }
 
@@ -137,17 +161,17 @@ void checkGuards(Header* h) {
 // Freed blocks stay mapped, poisoned, for a while: a second free of them is
 // recognised, and a read of them gives garbage rather than the old data.
 constexpr uint32_t kQuarantine = 4096;
-uintptr_t g_quarantine[kQuarantine];
+Header* g_quarantine[kQuarantine];
 uint32_t g_quarantineNext = 0;
 
 void quarantine(Header* h) {
-  uintptr_t& slot = g_quarantine[g_quarantineNext];
+  Header*& slot = g_quarantine[g_quarantineNext];
   g_quarantineNext = (g_quarantineNext + 1) % kQuarantine;
   if (slot) {
-    erase(reinterpret_cast<uintptr_t>(userOf(reinterpret_cast<Header*>(slot))));
-    ::GlobalFree(reinterpret_cast<HGLOBAL>(slot));
+    erase(reinterpret_cast<uintptr_t>(userOf(slot)));
+    unmapBlock(slot);
   }
-  slot = reinterpret_cast<uintptr_t>(h);
+  slot = h;
 }
 
 bool failsNow(int32_t kind, size_t bytes) {
@@ -163,26 +187,18 @@ bool failsNow(int32_t kind, size_t bytes) {
 
 void* allocateGuarded(int32_t kind, size_t bytes) {
   if (failsNow(kind, bytes)) return nullptr;
-  const size_t total = kFront + bytes + kGuardBytes;
-  Header* h = kind == faults::kGlobalBlock
-                  ? static_cast<Header*>(::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, total))
-                  : static_cast<Header*>(::HeapAlloc(::GetProcessHeap(), 0, total));
+  Header* h = mapBlock(bytes);
   if (!h) return nullptr;
   uint8_t* user = userOf(h);
   if (!insert(reinterpret_cast<uintptr_t>(user))) {
-    if (kind == faults::kGlobalBlock) ::GlobalFree(h); else ::HeapFree(::GetProcessHeap(), 0, h);
+    unmapBlock(h);
     return nullptr;
   }
-  *h = Header{kLive, static_cast<uint32_t>(bytes), kind, static_cast<uint32_t>(g_control.allocations), 0, {}};
+  void* const mapping = h->mapping;
+  *h = Header{kLive, static_cast<uint32_t>(bytes), kind, static_cast<uint32_t>(g_control.allocations), 0, mapping, {}};
   std::memset(user - kGuardBytes, kFrontGuard, kGuardBytes);
-  std::memset(user + bytes, kBackGuard, kGuardBytes);
+  std::memset(user + bytes, kBackGuard, alignedSize(bytes) - bytes);
   if (kind == faults::kGlobalBlock) {
-    for (size_t i = 0; i < bytes; ++i)
-      if (user[i] != 0) {
-        noteFault(g_control.notZeroFilled, "a global block did not arrive zero-filled", user);
-        std::memset(user, 0, bytes);
-        break;
-      }
     ++g_control.liveBlocks;
     g_control.liveBytes += bytes;
   } else {
@@ -355,6 +371,7 @@ struct Listing {
   uint8_t* stash;     // the latest real batch
   DWORD stashNext;    // offset of its next entry not handed on; kNone when used up
   FILE_FULL_DIR_INFO last;  // the fixed fields of the entry last handed on
+  DWORD previousLast;  // offset of the previous batch's last entry in the caller's buffer; kNone before
 };
 constexpr DWORD kNone = 0xFFFFFFFF;
 constexpr DWORD kStashBytes = 64 * 1024;
@@ -462,9 +479,30 @@ void rewriteCreation(FILE_FULL_DIR_INFO* e) {
       faults::kShiftedCreationBase - static_cast<uint64_t>(g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
 }
 
-// Moves a batch's last entry (the one after `before`) to the end of the
-// buffer and breaks the bounds there as the control asks.
-void breakBounds(uint8_t* out, DWORD bytes, FILE_FULL_DIR_INFO* before, FILE_FULL_DIR_INFO* last) {
+// Breaks a batch of `used` bytes of data as the control asks: most kinds move
+// its last entry (the one after `before`) to the end of the buffer first.
+void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DIR_INFO* before,
+                 FILE_FULL_DIR_INFO* last) {
+  wchar_t* name = reinterpret_cast<wchar_t*>(reinterpret_cast<uint8_t*>(last) + offsetof(FILE_FULL_DIR_INFO, FileName));
+  switch (g_control.batchBreach) {
+    case faults::kOddNameLength:
+      --last->FileNameLength;
+      return;
+    case faults::kZeroUnitInName:
+      if (last->FileNameLength >= 2 * sizeof(wchar_t)) name[1] = 0;
+      return;
+    case faults::kEmptyName:
+      last->FileNameLength = 0;
+      return;
+    case faults::kLinkPastData:
+      if (l.previousLast != kNone && l.previousLast >= used) {
+        last->NextEntryOffset = static_cast<ULONG>(l.previousLast - (reinterpret_cast<uint8_t*>(last) - out));
+        ++g_control.linksPastData;
+      }
+      return;
+    default:
+      break;
+  }
   const size_t size = offsetof(FILE_FULL_DIR_INFO, FileName) + last->FileNameLength;
   const size_t at = (bytes - size) & ~size_t{7};
   auto* moved = reinterpret_cast<FILE_FULL_DIR_INFO*>(out + at);
@@ -520,7 +558,10 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
     used += static_cast<DWORD>(size);
     ++taken;
   }
-  if (g_control.batchBreach != faults::kNoBreach && beforePrevious) breakBounds(out, bytes, beforePrevious, previous);
+  const DWORD lastAt = previous ? static_cast<DWORD>(reinterpret_cast<uint8_t*>(previous) - out) : kNone;
+  if (g_control.batchBreach != faults::kNoBreach && beforePrevious)
+    breakBounds(*l, out, bytes, used, beforePrevious, previous);
+  l->previousLast = lastAt;
   if (taken > 0) return TRUE;
   ::SetLastError(l->endError ? l->endError : ERROR_MORE_DATA);
   return FALSE;
@@ -528,10 +569,22 @@ BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
 
 // ---- the ANSI code page ---------------------------------------------------
 
-UINT codePageOf(UINT page) { return page == CP_ACP && g_control.codePage ? g_control.codePage : page; }
+bool fileApisAnsi() { return !g_control.fileApisOem && ::AreFileApisANSI(); }
 
-// The ANSI find functions in the chosen code page: the wide ones, with the
-// pattern and the names converted as the system converts them.
+UINT codePageOf(UINT page) {
+  if (page == CP_ACP && g_control.codePage) return g_control.codePage;
+  if (page == CP_OEMCP && g_control.oemCodePage) return g_control.oemCodePage;
+  return page;
+}
+
+// The code page the ANSI find functions read and give bytes in.
+UINT fileApiPage() { return codePageOf(fileApisAnsi() ? CP_ACP : CP_OEMCP); }
+
+// The system's own ANSI find functions, unless a code page or the switch is
+// chosen: then the wide ones, with the pattern and the names converted as the
+// system converts them.
+bool ansiEmulated() { return g_control.codePage || g_control.oemCodePage || g_control.fileApisOem; }
+
 void toAnsi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
   a->dwFileAttributes = w.dwFileAttributes;
   a->ftCreationTime = w.ftCreationTime;
@@ -539,16 +592,16 @@ void toAnsi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
   a->ftLastWriteTime = w.ftLastWriteTime;
   a->nFileSizeHigh = w.nFileSizeHigh;
   a->nFileSizeLow = w.nFileSizeLow;
-  if (!::WideCharToMultiByte(g_control.codePage, 0, w.cFileName, -1, a->cFileName, MAX_PATH, nullptr, nullptr))
+  if (!::WideCharToMultiByte(fileApiPage(), 0, w.cFileName, -1, a->cFileName, MAX_PATH, nullptr, nullptr))
     a->cFileName[0] = 0;
   a->cAlternateFileName[0] = 0;
 }
 
 HANDLE ansiFindFirst(const char* pattern, WIN32_FIND_DATAA* data) {
-  if (!g_control.codePage) return ::FindFirstFileA(pattern, data);
-  wchar_t wide[1100];
-  if (!::MultiByteToWideChar(g_control.codePage, 0, pattern, -1, wide, static_cast<int>(std::size(wide)))) {
-    ::SetLastError(ERROR_INVALID_NAME);
+  if (!ansiEmulated()) return ::FindFirstFileA(pattern, data);
+  wchar_t wide[MAX_PATH];  // as the system's own: no longer path
+  if (!::MultiByteToWideChar(fileApiPage(), 0, pattern, -1, wide, MAX_PATH)) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
   }
   WIN32_FIND_DATAW w;
@@ -558,7 +611,7 @@ HANDLE ansiFindFirst(const char* pattern, WIN32_FIND_DATAA* data) {
 }
 
 BOOL WINAPI ansiFindNext(HANDLE search, WIN32_FIND_DATAA* data) {
-  if (!g_control.codePage) return ::FindNextFileA(search, data);
+  if (!ansiEmulated()) return ::FindNextFileA(search, data);
   WIN32_FIND_DATAW w;
   if (!::FindNextFileW(search, &w)) return FALSE;
   toAnsi(w, data);
@@ -654,6 +707,7 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposi
       l = Listing{};
       l.handle = handle;
       l.stashNext = kNone;
+      l.previousLast = kNone;
       break;
     }
   return handle;
@@ -676,11 +730,7 @@ DWORD GetLastError() { return ::GetLastError(); }
 DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
   return fullPathFails() ? 0 : ::GetFullPathNameW(path, chars, buffer, nullptr);
 }
-DWORD GetFullPathNameA(const char* path, DWORD chars, char* buffer) {
-  return fullPathFails() ? 0 : ::GetFullPathNameA(path, chars, buffer, nullptr);
-}
-
-UINT GetACP() { return g_control.codePage ? g_control.codePage : ::GetACP(); }
+BOOL AreFileApisANSI() { return fileApisAnsi(); }
 int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units) {
   return ::MultiByteToWideChar(codePageOf(page), flags, text, bytes, out, units);
 }
@@ -699,10 +749,10 @@ extern "C" __declspec(dllexport) faults::FaultControl* __cdecl FaultControlBlock
 // they would in the host.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason != DLL_PROCESS_DETACH || reserved) return TRUE;
-  for (uintptr_t& slot : g_quarantine)
+  for (Header*& slot : g_quarantine)
     if (slot) {
-      ::GlobalFree(reinterpret_cast<HGLOBAL>(slot));
-      slot = 0;
+      unmapBlock(slot);
+      slot = nullptr;
     }
   if (g_blocks.slots) ::HeapFree(::GetProcessHeap(), 0, g_blocks.slots);
   g_blocks = PointerSet{};

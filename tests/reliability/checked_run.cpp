@@ -92,8 +92,7 @@ std::string CheckedRun::layerProblems() {
   if (c.faults() != 0)
     problems += "layer: " + std::to_string(c.faults()) + " fault(s), broken guards " + std::to_string(c.brokenGuards) +
                 ", double frees " + std::to_string(c.doubleFrees) + ", unknown frees " +
-                std::to_string(c.unknownFrees) + ", not zero-filled " + std::to_string(c.notZeroFilled) +
-                ", bad search handles " + std::to_string(c.badSearchHandles) + ", bad folder handles " +
+                std::to_string(c.unknownFrees) + ", bad search handles " + std::to_string(c.badSearchHandles) + ", bad folder handles " +
                 std::to_string(c.badFolderHandles) + "; first: " + c.firstFault + "\n";
   if (c.liveBlocks != 0)
     problems += "layer: " + std::to_string(c.liveBlocks) + " global block(s) of " + std::to_string(c.liveBytes) +

@@ -29,13 +29,21 @@ constexpr uint64_t kShiftedCreationBase = 126227808000000000ULL;  // 2001-01-01 
 // The longest name a made-up entry of the handle reading can carry, in units.
 constexpr int32_t kLongestMadeUpName = 1024;
 
-// How a batch of the handle reading breaks its bounds: its last entry is moved
-// to the end of the buffer and then reaches past it, or lies off the alignment.
+// How a batch of the handle reading breaks its bounds or its entries. The
+// first three move its last entry to the end of the buffer, which it then
+// reaches past, or lie off the alignment; the next three spoil the last
+// entry's name where it stands; the last links it past the batch's data.
 enum BatchBreach : int32_t {
   kNoBreach = 0,
   kNextHeaderPastEnd = 1,  // NextEntryOffset names a header that the end cuts
   kNamePastEnd = 2,        // FileNameLength runs 8 bytes past the end
   kMisalignedEntry = 3,    // the entry before it points 2 bytes into it
+  kOddNameLength = 4,      // FileNameLength one byte short of the name
+  kZeroUnitInName = 5,     // the name's second unit is 0
+  kEmptyName = 6,          // FileNameLength 0
+  // NextEntryOffset names where the previous batch's last entry began, when
+  // that lies past this batch's data (counted in linksPastData).
+  kLinkPastData = 7,
 };
 
 struct FaultControl {
@@ -57,7 +65,6 @@ struct FaultControl {
   int32_t brokenGuards = 0;   // found at free, or by checkLiveBlocks
   int32_t doubleFrees = 0;
   int32_t unknownFrees = 0;   // a block this layer never handed out as a global block
-  int32_t notZeroFilled = 0;  // a global block that did not arrive zero-filled
   int32_t badSearchHandles = 0;  // find-next or FindClose on a handle not open
   int32_t badFolderHandles = 0;  // a batch read or CloseHandle on a handle not open
   char firstFault[240] = {};
@@ -89,6 +96,7 @@ struct FaultControl {
   uint32_t batchError = 0;       // ... with this error
   int32_t batchEntries = 0;      // > 0: at most this many entries in a batch
   int32_t batchBreach = 0;       // a BatchBreach, for each batch of two entries or more
+  int32_t linksPastData = 0;     // batches that kLinkPastData linked past their data
   // > 0: the handle reading's made-up entry longNameAt (from 0) gets a name of
   // that many units of 'n' (at most kLongestMadeUpName), longer than find data hold.
   int32_t longNameAt = -1;
@@ -98,14 +106,18 @@ struct FaultControl {
   // The path of the latest find-first or folder open, bytes widened one by one.
   wchar_t lastOpened[1100] = {};
 
-  // GetFullPathName, both kinds, counted together from 1.
+  // GetFullPathNameW, counted from 1.
   int32_t fullPathCalls = 0;
   int32_t fullPathFailAt = 0;  // > 0: that call fails (ERROR_FILENAME_EXCED_RANGE)
 
-  // Non-zero: the system's ANSI code page, as GetACP answers it; code-page
-  // conversions and lead-byte tests of CP_ACP, and the ANSI find functions,
-  // follow it (Wine's own is 1252 whatever the host says).
+  // Non-zero: the system's ANSI and OEM code pages; code-page conversions and
+  // lead-byte tests of CP_ACP and CP_OEMCP follow them (Wine's own are 1252
+  // and 437 whatever the host says). fileApisOem: the file functions are
+  // switched to the OEM page, as by SetFileApisToOEM. With any of them the
+  // ANSI find functions read and give bytes in the page the file functions use.
   uint32_t codePage = 0;
+  uint32_t oemCodePage = 0;
+  bool fileApisOem = false;
 
   int32_t loadLibraryCalls = 0;
   int32_t wideFindFirstCalls = 0;
@@ -126,7 +138,7 @@ struct FaultControl {
   void(__cdecl* describeSynthetic)(void* context, int32_t index, bool wide, void* data) = nullptr;
   void* syntheticContext = nullptr;
 
-  int32_t faults() const { return brokenGuards + doubleFrees + unknownFrees + notZeroFilled + badSearchHandles + badFolderHandles; }
+  int32_t faults() const { return brokenGuards + doubleFrees + unknownFrees + badSearchHandles + badFolderHandles; }
 };
 
 constexpr char kControlExport[] = "FaultControlBlock";

@@ -491,6 +491,19 @@ INSTANTIATE_TEST_SUITE_P(Platform, CreationApartFromWrite, ::testing::ValuesIn(k
 // A folder path from 248 characters on is opened in its \\?\ form, which the
 // file functions need past MAX_PATH; Folder and Item keep the host's own path.
 // (Each form here is already tidy.)
+// A folder, or an empty file, at a full path, made in the \\?\ form: past
+// MAX_PATH, and with the name as it stands.
+void makeAt(const std::wstring& path, bool folder) {
+  const std::wstring verbatim = L"\\\\?\\" + path;
+  if (folder) {
+    ASSERT_TRUE(CreateDirectoryW(verbatim.c_str(), nullptr)) << emu::toUtf8(path);
+    return;
+  }
+  HANDLE f = CreateFileW(verbatim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE) << emu::toUtf8(path);
+  CloseHandle(f);
+}
+
 class LongPaths : public ::testing::TestWithParam<Scan> {};
 
 TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
@@ -500,12 +513,10 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   std::wstring deep = folder.path();
   for (wchar_t c : {L'a', L'b', L'c'}) {
     deep = joined(deep, std::wstring(100, c));
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(makeAt(deep, true));
   }
   ASSERT_GT(deep.size(), 300u);
-  HANDLE f = CreateFileW((L"\\\\?\\" + deep + L"\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  CloseHandle(f);
+  ASSERT_NO_FATAL_FAILURE(makeAt(deep + L"\\f.txt", false));
 
   CheckedRun run;
   FaultControl& c = run.control();
@@ -514,7 +525,7 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   std::vector<std::wstring> opened;
   run.beforeFindFirst([&](int32_t, bool) { opened.push_back(c.lastOpened); });
   HostObject l = run.list(deep);
-  if (scan == Scan::Ansi) {  // the system tidies no ANSI path past MAX_PATH
+  if (scan == Scan::Ansi) {  // the ANSI functions take no path past MAX_PATH
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(run.ok(l));
   } else {
@@ -547,16 +558,18 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   for (const auto& [path, form] : forms) {
     opened.clear();
     run.list(path);
-    ASSERT_FALSE(opened.empty());
-    EXPECT_EQ(opened.front(), form + tail) << emu::toUtf8(path);
+    // The ANSI functions take the plain pattern alone, and only up to MAX_PATH.
+    const std::wstring plain = path + tail;
+    if (scan != Scan::Ansi) {
+      ASSERT_FALSE(opened.empty());
+      EXPECT_EQ(opened.front(), form + tail) << emu::toUtf8(path);
+    } else if (plain.size() < MAX_PATH) {
+      EXPECT_EQ(opened, std::vector<std::wstring>{plain}) << emu::toUtf8(path);
+    } else {
+      EXPECT_TRUE(opened.empty()) << emu::toUtf8(path);
+    }
   }
   EXPECT_TRUE(run.finish());
-  // Taken down here: the scratch folder's own removal may not reach past MAX_PATH.
-  DeleteFileW((L"\\\\?\\" + deep + L"\\f.txt").c_str());
-  for (int k = 0; k < 3; ++k) {
-    RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
-    deep = deep.substr(0, deep.rfind(L'\\'));
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::ValuesIn(kEveryReading), byLabel);
@@ -564,6 +577,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::ValuesIn(kEveryReading)
 // The \\?\ form reads a path as it stands, where the system tidies a plain
 // one: a long path is tidied first, and its tidy length decides the form. Each
 // spelling of one real folder lists that folder, below and above 248 units.
+// (A trailing dot goes wherever it stands: "name.\*.*" is "name\*.*".)
 struct Spelling {
   const char* label;
   const wchar_t* before;  // between the scratch folder and the last name
@@ -591,12 +605,14 @@ TEST_P(TidiedLongPaths, EachSpellingListsItsFolderAndKeepsTheHostsPath) {
     SCOPED_TRACE(std::to_string(length) + " units");
     const std::wstring name(length - extra - folder.path().size() - 1, L'a' + (length & 15));
     const std::wstring tidy = folder.join(name);
-    ASSERT_TRUE(CreateDirectoryW(tidy.c_str(), nullptr));
-    ASSERT_NE(CreateFileW((tidy + L"\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
-              INVALID_HANDLE_VALUE);
+    ASSERT_NO_FATAL_FAILURE(makeAt(tidy, true));
+    ASSERT_NO_FATAL_FAILURE(makeAt(tidy + L"\\f.txt", false));
     const std::wstring spelled = folder.path() + spelling.before + name + spelling.after;
     ASSERT_EQ(spelled.size(), length);
-    const std::wstring form = length < 248 ? spelled : tidy.size() < 248 ? tidy : L"\\\\?\\" + tidy;
+    // The ANSI functions read the plain pattern, which the system tidies itself.
+    const std::wstring form = length < 248 || scan == Scan::Ansi ? spelled
+                              : tidy.size() < 248                ? tidy
+                                                                 : L"\\\\?\\" + tidy;
     CheckedRun run;
     run.scanWith(scan);
     ASSERT_TRUE(run.start());
@@ -618,7 +634,8 @@ INSTANTIATE_TEST_SUITE_P(Platform, TidiedLongPaths,
                          byLabel);
 
 // A long path the system cannot tidy, or no memory to tidy it in: not OK, and
-// no other form or reading is tried.
+// no other form or reading is tried. (The ANSI reading tidies nothing: its
+// plain pattern is the system's to tidy.)
 class UntidiedLongPath : public ::testing::TestWithParam<Scan> {};
 
 TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
@@ -658,7 +675,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::ValuesIn(kEveryReading), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::Values(Scan::Wide, Scan::Handle), byLabel);
 
 }  // namespace
 }  // namespace reliability
