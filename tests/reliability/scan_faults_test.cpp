@@ -356,6 +356,7 @@ struct HandleFailure {
   uint32_t openError;
   int32_t batchErrorAt, batchEntries;
   uint32_t batchError;
+  uint32_t wideFindError;
   bool ok;
   int32_t count;
   bool findFunctionsRun;
@@ -378,6 +379,7 @@ TEST_P(HandleFailures, TheFindFunctionsStandInOnlyBeforeTheReadingBegins) {
   c.batchErrorAt = p.batchErrorAt;
   c.batchError = p.batchError;
   c.batchEntries = p.batchEntries;
+  c.wideFindError = p.wideFindError;
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   EXPECT_EQ(run.ok(l), p.ok);
@@ -392,27 +394,32 @@ TEST_P(HandleFailures, TheFindFunctionsStandInOnlyBeforeTheReadingBegins) {
 INSTANTIATE_TEST_SUITE_P(
     Platform, HandleFailures,
     ::testing::Values(
-        HandleFailure{"hidden", true, 0, 0, 0, 0, true, 2, true},
-        HandleFailure{"openDenied", false, ERROR_ACCESS_DENIED, 0, 0, 0, true, 2, true},
-        HandleFailure{"openNotImplemented", false, ERROR_CALL_NOT_IMPLEMENTED, 0, 0, 0, true, 2, true},
-        HandleFailure{"openOutOfMemory", false, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0, false, 0, false},
-        HandleFailure{"classInvalidParameter", false, 0, 1, 0, ERROR_INVALID_PARAMETER, true, 2, true},
-        HandleFailure{"classNotSupported", false, 0, 1, 0, ERROR_NOT_SUPPORTED, true, 2, true},
-        HandleFailure{"classInvalidFunction", false, 0, 1, 0, ERROR_INVALID_FUNCTION, true, 2, true},
-        HandleFailure{"firstFileNotFound", false, 0, 1, 0, ERROR_FILE_NOT_FOUND, true, 2, true},
-        HandleFailure{"firstNoMoreFilesIsAnEmptyFolder", false, 0, 1, 0, ERROR_NO_MORE_FILES, true, 0, false},
-        HandleFailure{"firstOutOfMemory", false, 0, 1, 0, ERROR_OUTOFMEMORY, false, 0, false},
-        HandleFailure{"oneEntryABatch", false, 0, 0, 1, 0, true, 2, false},
+        HandleFailure{"hidden", true, 0, 0, 0, 0, 0, true, 2, true},
+        HandleFailure{"openDenied", false, ERROR_ACCESS_DENIED, 0, 0, 0, 0, true, 2, true},
+        // A refusal stands: find functions that are not implemented leave it,
+        // and the ANSI ones, which may read another folder, do not stand in.
+        HandleFailure{"openDeniedThenWideNotImplemented", false, ERROR_ACCESS_DENIED, 0, 0, 0,
+                      ERROR_CALL_NOT_IMPLEMENTED, false, 0, true},
+        HandleFailure{"openNotImplemented", false, ERROR_CALL_NOT_IMPLEMENTED, 0, 0, 0, 0, true, 2, true},
+        HandleFailure{"openOutOfMemory", false, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0, 0, false, 0, false},
+        HandleFailure{"classInvalidParameter", false, 0, 1, 0, ERROR_INVALID_PARAMETER, 0, true, 2, true},
+        HandleFailure{"classNotSupported", false, 0, 1, 0, ERROR_NOT_SUPPORTED, 0, true, 2, true},
+        HandleFailure{"classInvalidFunction", false, 0, 1, 0, ERROR_INVALID_FUNCTION, 0, true, 2, true},
+        HandleFailure{"firstFileNotFound", false, 0, 1, 0, ERROR_FILE_NOT_FOUND, 0, true, 2, true},
+        HandleFailure{"firstNoMoreFilesIsAnEmptyFolder", false, 0, 1, 0, ERROR_NO_MORE_FILES, 0, true, 0, false},
+        HandleFailure{"firstOutOfMemory", false, 0, 1, 0, ERROR_OUTOFMEMORY, 0, false, 0, false},
+        HandleFailure{"oneEntryABatch", false, 0, 0, 1, 0, 0, true, 2, false},
         // Batches ".", "..", "a.txt", then the failure.
-        HandleFailure{"laterBatchNetnameDeleted", false, 0, 4, 1, ERROR_NETNAME_DELETED, false, 1, false},
-        HandleFailure{"laterBatchIoDevice", false, 0, 4, 1, ERROR_IO_DEVICE, false, 1, false},
-        HandleFailure{"laterBatchInvalidParameter", false, 0, 4, 1, ERROR_INVALID_PARAMETER, false, 1, false},
-        HandleFailure{"laterBatchNoMoreFilesIsTheEnd", false, 0, 4, 1, ERROR_NO_MORE_FILES, true, 1, false}),
+        HandleFailure{"laterBatchNetnameDeleted", false, 0, 4, 1, ERROR_NETNAME_DELETED, 0, false, 1, false},
+        HandleFailure{"laterBatchIoDevice", false, 0, 4, 1, ERROR_IO_DEVICE, 0, false, 1, false},
+        HandleFailure{"laterBatchInvalidParameter", false, 0, 4, 1, ERROR_INVALID_PARAMETER, 0, false, 1, false},
+        HandleFailure{"laterBatchNoMoreFilesIsTheEnd", false, 0, 4, 1, ERROR_NO_MORE_FILES, 0, true, 1, false}),
     byLabel);
 
 // A batch comes from the file system and the filters on it: an entry whose
-// header or name reaches past the batch's end, or that lies off the alignment,
-// fails the reading where it stands, and nothing past the batch is read.
+// header or name reaches past the batch's end, that lies off the alignment,
+// or whose name is empty, cut inside a unit or holds a zero unit, fails the
+// reading where it stands, and nothing past the batch is read.
 struct Breach {
   const char* label;
   faults::BatchBreach breach;
@@ -442,8 +449,33 @@ TEST_P(BatchOutOfBounds, FailsTheListAtTheEntryThatLiesOutside) {
 INSTANTIATE_TEST_SUITE_P(Platform, BatchOutOfBounds,
                          ::testing::Values(Breach{"nextHeaderPastTheEnd", faults::kNextHeaderPastEnd, 3},
                                            Breach{"namePastTheEnd", faults::kNamePastEnd, 2},
-                                           Breach{"misalignedEntry", faults::kMisalignedEntry, 2}),
+                                           Breach{"misalignedEntry", faults::kMisalignedEntry, 2},
+                                           Breach{"nameOneByteShort", faults::kOddNameLength, 2},
+                                           Breach{"zeroUnitInTheName", faults::kZeroUnitInName, 2},
+                                           Breach{"emptyName", faults::kEmptyName, 2}),
                          byLabel);
+
+// The batch call does not say how many bytes it wrote: an entry linked past a
+// batch's data, onto where a longer batch before it had an entry, must not
+// take that entry again. Batches: ".", "..", a, b, then c, d, e, which links
+// to where b began.
+TEST(BatchLinkedPastItsData, NeverTakesAnEarlierBatchsEntryAgain) {
+  ScratchFolder folder;
+  for (const std::wstring& n : {std::wstring(100, L'a'), std::wstring(100, L'b'), std::wstring(L"c"),
+                                std::wstring(L"d"), std::wstring(L"e")})
+    folder.file(n);
+  CheckedRun run;
+  FaultControl& c = run.control();
+  c.batchEntries = 4;
+  c.batchBreach = faults::kLinkPastData;
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  EXPECT_EQ(c.linksPastData, 1) << "the fixture links the second batch past its data";
+  EXPECT_FALSE(run.ok(l));
+  std::vector<std::wstring> names = run.names(l);
+  EXPECT_EQ(names, (std::vector<std::wstring>{std::wstring(100, L'a'), std::wstring(100, L'b'), L"c", L"d", L"e"}));
+  EXPECT_TRUE(run.finish());
+}
 
 // Creation moved apart from the last write, which Wine keeps equal to it:
 // creation runs by name backwards, the last write in neither name order.
@@ -632,6 +664,100 @@ INSTANTIATE_TEST_SUITE_P(Platform, TidiedLongPaths,
                          ::testing::Combine(::testing::ValuesIn(kSpellings),
                                             ::testing::ValuesIn(kEveryReading)),
                          byLabel);
+
+// Folders whose last name the system tidies only at the end of a path: it
+// drops trailing spaces and dots and reads a device name as the device, so a
+// long path tidied alone would name a sibling, or a device. Tidied with its
+// tail, each lists what its short form lists: itself, except that the system
+// drops a name's single trailing dot wherever it stands ("q." names q, "q.."
+// names "q."), in the plain form at any length too. The ANSI reading takes
+// the plain pattern while it fits, else nothing.
+struct TrimmedName {
+  const char* label;
+  const wchar_t* name;
+  const wchar_t* listed;  // whose file the folder's list holds
+};
+
+const TrimmedName kTrimmedNames[] = {
+    {"space", L"q ", L"q "},      {"dot", L"q.", L"q"},          {"dotDot", L"q..", L"q."},
+    {"dotSpace", L"q. ", L"q. "}, {"device", L"CON", L"CON"},   {"deviceWithExtension", L"nul.txt", L"nul.txt"},
+};
+
+class TrimmedLastNames : public ::testing::TestWithParam<std::tuple<Scan, Dll>> {};
+
+TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
+  const auto& [scan, dll] = GetParam();
+  ScratchFolder folder;
+  for (const size_t length : {240u, 249u, 260u}) {
+    // Each folder sits in one parent, beside q, and holds a file of its own name.
+    const std::wstring parent = folder.join(std::wstring(length - folder.path().size() - 5, L'p' + length % 8));
+    ASSERT_NO_FATAL_FAILURE(makeAt(parent, true));
+    std::vector<std::wstring> names{L"q"};
+    for (const TrimmedName& t : kTrimmedNames) names.push_back(t.name);
+    for (const std::wstring& n : names) {
+      ASSERT_NO_FATAL_FAILURE(makeAt(joined(parent, n), true));
+      ASSERT_NO_FATAL_FAILURE(makeAt(joined(joined(parent, n), L"in " + n + L"!"), false));
+    }
+    CheckedRun run(dll);
+    run.scanWith(scan);
+    ASSERT_TRUE(run.start());
+    for (const TrimmedName& t : kTrimmedNames) {
+      const std::wstring spelled = joined(parent, t.name);
+      SCOPED_TRACE(std::string(t.label) + ", " + std::to_string(spelled.size()) + " units");
+      ASSERT_EQ(spelled.size(), length - 3 + std::wcslen(t.name));
+      HostObject l = run.list(spelled);
+      if (scan == Scan::Ansi && spelled.size() + 4 >= MAX_PATH) {
+        EXPECT_FALSE(run.ok(l));
+        EXPECT_EQ(run.count(l), 0);
+        continue;
+      }
+      EXPECT_TRUE(run.ok(l));
+      EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"in " + std::wstring(t.listed) + L"!"});
+      EXPECT_EQ(run.folderPath(l), spelled);
+    }
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, TrimmedLastNames,
+                         ::testing::Values(std::tuple{Scan::Wide, Dll::Checked}, std::tuple{Scan::Handle, Dll::Checked},
+                                           std::tuple{Scan::Ansi, Dll::Checked},
+                                           std::tuple{Scan::Handle, Dll::Product},
+                                           std::tuple{Scan::Ansi, Dll::Product}),
+                         byLabel);
+
+// The ANSI functions take a pattern of at most MAX_PATH characters with its
+// terminator: a folder of up to 255 characters, "\*.*" after it. Past that the
+// list is not OK and nothing is opened.
+class AnsiPatternLengths : public ::testing::TestWithParam<Dll> {};
+
+TEST_P(AnsiPatternLengths, FitMaxPathOrGiveNoList) {
+  ScratchFolder folder;
+  CheckedRun run(GetParam());
+  run.scanWith(Scan::Ansi);
+  ASSERT_TRUE(run.start());
+  for (size_t length = 247; length <= 256; ++length) {
+    SCOPED_TRACE(std::to_string(length) + " units");
+    const std::wstring path = folder.join(std::wstring(length - folder.path().size() - 1, L'a' + length % 26));
+    ASSERT_NO_FATAL_FAILURE(makeAt(path, true));
+    ASSERT_NO_FATAL_FAILURE(makeAt(joined(path, L"f.txt"), false));
+    std::vector<std::wstring> opened;
+    if (run.checking()) run.beforeFindFirst([&](int32_t, bool) { opened.push_back(run.control().lastOpened); });
+    HostObject l = run.list(path);
+    const bool fits = length + 4 < MAX_PATH;
+    EXPECT_EQ(run.ok(l), fits);
+    EXPECT_EQ(run.names(l), fits ? std::vector<std::wstring>{L"f.txt"} : std::vector<std::wstring>{});
+    if (fits) {
+      EXPECT_EQ(run.itemPath(l, 0), joined(path, L"f.txt"));
+    }
+    if (run.checking()) {
+      EXPECT_EQ(opened, fits ? std::vector<std::wstring>{path + L"\\*.*"} : std::vector<std::wstring>{});
+    }
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, AnsiPatternLengths, ::testing::Values(Dll::Checked, Dll::Product), byLabel);
 
 // A long path the system cannot tidy, or no memory to tidy it in: not OK, and
 // no other form or reading is tried. (The ANSI reading tidies nothing: its
