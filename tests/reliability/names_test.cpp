@@ -1,5 +1,6 @@
 // Names through every reading, as made-up entries: every length a file system
-// allows, each record followed by another, and names too long for any reading.
+// allows, each record followed by another, names too long for any reading,
+// and "." and ".." where they are no folder; and real names at the edges.
 #include <windows.h>
 
 #include "checked_run.h"
@@ -57,7 +58,92 @@ TEST_P(Names, LongerThan259UnitsLeaveTheirEntryOutAndTheListNotOk) {
   EXPECT_TRUE(run.finish());
 }
 
+// Only the first "." and ".." directories are the folder itself and its
+// parent: any other entry of those names is one the reading could not give as
+// it is, and the list is not complete.
+TEST_P(Names, DotAndDotDotPastTheFolderAndItsParentLeaveTheListNotOk) {
+  const Scan scan = GetParam();
+  const struct {
+    const char* label;
+    const wchar_t* name;
+    uint32_t attributes;
+  } cases[] = {
+      {"another . directory", L".", FILE_ATTRIBUTE_DIRECTORY},
+      {"another .. directory", L"..", FILE_ATTRIBUTE_DIRECTORY},
+      {"a file named .", L".", FILE_ATTRIBUTE_NORMAL},
+      {"a file named ..", L"..", FILE_ATTRIBUTE_ARCHIVE},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    MadeUpEntries made;
+    made.entries = {{L"a", 1}, {k.name, 2}, {L"b", 3}};
+    made.entries[1].attributes = k.attributes;
+    ScratchFolder empty;
+    CheckedRun run;
+    HostObject l = made.listByReading(run, scan, empty.path());
+    EXPECT_FALSE(run.ok(l));
+    ASSERT_EQ(run.count(l), 2);
+    run.expectAnswers(l, 0, entryIn(empty.path(), made.record(0, scan), scan));
+    run.expectAnswers(l, 1, entryIn(empty.path(), made.record(2, scan), scan));
+    EXPECT_TRUE(run.finish());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scans, Names, ::testing::ValuesIn(kEveryReading), byLabel);
+
+// Real names through each reading of both DLLs, against what the find
+// functions of that kind give.
+class RealNames : public ::testing::TestWithParam<std::tuple<Scan, Dll>> {};
+
+// A UTF-16 name whose units all lie below U+0100 is kept one byte a unit:
+// U+00FF is the last such unit, U+0100 the first that is not.
+TEST_P(RealNames, AtTheEdgeOfOneByteAUnitComeExactWithTheirItems) {
+  const auto& [scan, dll] = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"\u00FF", L"a\u00FF", L"\u0100", L"a\u0100", L"\u00FF\u0100z"}) folder.file(n);
+  std::vector<std::wstring> truth;
+  for (const FsEntry& e : listFolder(folder.path(), scan)) truth.push_back(nameOf(e, scan));
+  ASSERT_EQ(truth.size(), 5u);
+  CheckedRun run(dll);
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  EXPECT_TRUE(run.ok(l));
+  EXPECT_EQ(run.names(l), truth);
+  for (int32_t i = 0; i < run.count(l); ++i)
+    EXPECT_EQ(run.itemPath(l, i), folder.join(truth[static_cast<size_t>(i)])) << i;
+  EXPECT_TRUE(run.finish());
+}
+
+// The ANSI functions give the fullwidth full stops as "." and ".." by best
+// fit: the list cannot be complete. The wide readings give them as they are.
+TEST_P(RealNames, FullwidthFullStopsAreNoFolderItselfOrParent) {
+  const auto& [scan, dll] = GetParam();
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"\uFF0E", L"\uFF0E\uFF0E", L"a.txt"}) folder.file(n);
+  CheckedRun run(dll);
+  run.scanWith(scan);
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.path());
+  if (scan == Scan::Ansi) {
+    EXPECT_FALSE(run.ok(l));
+    EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"a.txt"});
+  } else {
+    std::vector<std::wstring> truth;
+    for (const FsEntry& e : listFolder(folder.path(), scan)) truth.push_back(e.wide);
+    EXPECT_TRUE(run.ok(l));
+    EXPECT_EQ(run.count(l), 3);
+    EXPECT_EQ(run.names(l), truth);
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, RealNames,
+                         ::testing::Values(std::tuple{Scan::Wide, Dll::Checked}, std::tuple{Scan::Ansi, Dll::Checked},
+                                           std::tuple{Scan::Handle, Dll::Checked},
+                                           std::tuple{Scan::Handle, Dll::Product},
+                                           std::tuple{Scan::Ansi, Dll::Product}),
+                         byLabel);
 
 }  // namespace
 }  // namespace reliability
