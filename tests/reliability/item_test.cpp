@@ -97,6 +97,11 @@ const Trap kTraps[] = {
     {L"lpt\u00B2", nullptr},
     {L"Com\u00B3.tar.gz", nullptr},
     {L"LPT\u00B3 .log", nullptr},
+    // The console's names: a path ending in one opens the console.
+    {L"CONIN$", nullptr},
+    {L"conout$.txt", nullptr},
+    {L"Conin$ .log", nullptr},
+    {L"CONOUT$", nullptr},
 };
 
 // A surrogate without its partner reaches the host as U+FFFD: the path of
@@ -112,7 +117,8 @@ const Trap kWideTraps[] = {
 // Names that look alike but name their entry exactly.
 const wchar_t* const kPlain[] = {L"twin.x", L".twin", L"a b",  L"com10", L"com0", L"con1",
                                  L"conx.txt", L"lpt", L"nul_", L"aux-",  L"\u00E9t\u00E9", L"~a",
-                                 L"COM\u00B9\u00B9", L"com\u00B4", L"LP\u00B9"};
+                                 L"COM\u00B9\u00B9", L"com\u00B4", L"LP\u00B9", L"conin", L"CONIN$$",
+                                 L"conout$x.txt", L"$conin$"};
 const wchar_t* const kWidePlain[] = {L"\xD83D\xDE00", L"a\xD83D\xDE00" L"b", L"\u65E5\uFFFD"};
 
 // The host's reading of a wide name: each lone surrogate becomes U+FFFD.
