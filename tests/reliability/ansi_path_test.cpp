@@ -75,10 +75,28 @@ TEST(AnsiPath, UnconvertedTextIsReadOnlyWhenPureAscii) {
   EXPECT_TRUE(run.finish());
 }
 
+// Which code page the file functions use: the ANSI one, or the OEM one after
+// the switch (the other stays 1252 or 437).
+struct FilePage {
+  const char* label;
+  uint32_t ansiPage, oemPage;
+  bool switched;
+};
+
+void PrintTo(const FilePage& p, std::ostream* os) { *os << p.label; }
+
+void choose(FaultControl& c, const FilePage& p) {
+  c.codePage = p.ansiPage;
+  c.oemCodePage = p.oemPage;
+  c.fileApisOem = p.switched;
+}
+
+class DoubleByte : public ::testing::TestWithParam<FilePage> {};
+
 // In code page 932 "ソ" is 83 5C and "ポ" 83 7C: a folder whose name ends in
 // ソ gets its separator (without it, ソ*.* lists the parent's entries that
 // begin with ソ), and names with those second bytes keep their items.
-TEST(AnsiPath, DoubleByteCharactersEndingIn5CAnd7CAreNoSeparators) {
+TEST_P(DoubleByte, CharactersEndingIn5CAnd7CAreNoSeparators) {
   ScratchFolder folder;
   const std::wstring asked = folder.folder(L"\u30BD");
   folder.file(L"\u30BD\\\u30BD.txt");
@@ -88,7 +106,7 @@ TEST(AnsiPath, DoubleByteCharactersEndingIn5CAnd7CAreNoSeparators) {
   config.systemEncoding = kShiftJis;
   CheckedRun run(config);
   run.scanWith(Scan::Ansi);
-  run.control().codePage = 932;
+  choose(run.control(), GetParam());
   ASSERT_TRUE(run.start());
   HostObject l = run.list(asked);
   EXPECT_TRUE(run.ok(l));
@@ -107,13 +125,77 @@ TEST(AnsiPath, DoubleByteCharactersEndingIn5CAnd7CAreNoSeparators) {
   EXPECT_TRUE(run.finish());
 }
 
+
+// The file functions switched to the OEM code page, by the layer's control or
+// by SetFileApisToOEM itself: byte E9 is é by code page 1252 and Θ by 437, so
+// the folder é, whose path the host gives in 1252, is Θ to the find
+// functions. It never lists Θ's file; Θ, by a host whose system encoding is
+// 437, lists its own.
+struct Switched {
+  const char* label;
+  const wchar_t* asked;
+  uint32_t systemEncoding;
+  bool byTheLayer;  // else SetFileApisToOEM
+  Dll dll;
+  bool ok;
+};
+
+void PrintTo(const Switched& s, std::ostream* os) { *os << s.label; }
+
+class FileApisSwitchedToOem : public ::testing::TestWithParam<Switched> {};
+
+TEST_P(FileApisSwitchedToOem, TheFolderIsReadByTheOemPageOrNotAtAll) {
+  const Switched& p = GetParam();
+  ScratchFolder folder;
+  folder.folder(L"\u00E9");
+  folder.file(L"\u00E9\\e-acute.txt");
+  folder.folder(L"\u0398");
+  folder.file(L"\u0398\\theta.txt");
+  ASSERT_EQ(emu::encode(L"\u00E9", emu::kWindowsLatin1), emu::encode(L"\u0398", 0x0400));
+  emu::Config config;
+  config.systemEncoding = p.systemEncoding;
+  CheckedRun run(config, p.dll);
+  run.scanWith(Scan::Ansi);
+  if (p.byTheLayer) run.control().fileApisOem = true;
+  struct OemFileApis {
+    explicit OemFileApis(bool on) : on(on) {
+      if (on) SetFileApisToOEM();
+    }
+    ~OemFileApis() {
+      if (on) SetFileApisToANSI();
+    }
+    bool on;
+  } oem(!p.byTheLayer);
+  ASSERT_TRUE(run.start());
+  HostObject l = run.list(folder.join(p.asked));
+  EXPECT_EQ(run.ok(l), p.ok);
+  const std::wstring own = std::wstring(p.asked) == L"\u0398" ? L"theta.txt" : L"e-acute.txt";
+  EXPECT_EQ(run.names(l), p.ok ? std::vector<std::wstring>{own} : std::vector<std::wstring>{});
+  if (p.ok) {
+    EXPECT_EQ(run.itemPath(l, 0).has_value(), true);
+  }
+  EXPECT_TRUE(run.finish());
+}
+
+constexpr uint32_t kOemUs = 0x0400;  // the host's code for code page 437
+
+INSTANTIATE_TEST_SUITE_P(
+    AnsiPath, FileApisSwitchedToOem,
+    ::testing::Values(Switched{"eAcuteByTheLayer", L"\u00E9", emu::kWindowsLatin1, true, Dll::Checked, false},
+                      Switched{"eAcuteBySetFileApisToOEM", L"\u00E9", emu::kWindowsLatin1, false, Dll::Checked, false},
+                      Switched{"eAcuteBySetFileApisToOEMProduct", L"\u00E9", emu::kWindowsLatin1, false, Dll::Product,
+                               false},
+                      Switched{"thetaByTheLayer", L"\u0398", kOemUs, true, Dll::Checked, true},
+                      Switched{"thetaBySetFileApisToOEM", L"\u0398", kOemUs, false, Dll::Checked, true}),
+    byLabel);
+
 // A made-up ANSI name ending in a lead byte without its second byte is no text
 // of code page 932: no path names it, so it has no item.
 void __cdecl cutName(void*, int32_t, bool wide, void* data) {
   if (!wide) std::strcpy(static_cast<WIN32_FIND_DATAA*>(data)->cFileName, "a\x83");
 }
 
-TEST(AnsiPath, ANameThatIsNoTextOfTheCodePageHasNoItem) {
+TEST_P(DoubleByte, ANameThatIsNoTextOfTheCodePageHasNoItem) {
   ScratchFolder folder;
   folder.file(L"b.txt");
   emu::Config config;
@@ -121,7 +203,7 @@ TEST(AnsiPath, ANameThatIsNoTextOfTheCodePageHasNoItem) {
   CheckedRun run(config);
   run.scanWith(Scan::Ansi);
   FaultControl& c = run.control();
-  c.codePage = 932;
+  choose(c, GetParam());
   ASSERT_TRUE(run.start());
   c.syntheticEntries = 1;
   c.describeSynthetic = &cutName;
@@ -139,6 +221,11 @@ TEST(AnsiPath, ANameThatIsNoTextOfTheCodePageHasNoItem) {
   }
   EXPECT_TRUE(run.finish());
 }
+
+INSTANTIATE_TEST_SUITE_P(AnsiPath, DoubleByte,
+                         ::testing::Values(FilePage{"ansiPage", 932, 0, false},
+                                           FilePage{"oemPageAfterTheSwitch", 0, 932, true}),
+                         byLabel);
 
 }  // namespace
 }  // namespace reliability
