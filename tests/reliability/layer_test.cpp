@@ -1,6 +1,7 @@
 // The checking layer itself: a fault it exists to catch is recorded, not missed
 // and not a crash.
 #include <cstring>
+#include <string>
 
 #include "checked_run.h"
 
@@ -62,6 +63,28 @@ TEST(CheckingLayer, RecordsOverrunsDoubleAndForeignFreesWithoutCrashing) {
     EXPECT_EQ(c.liveBlocks, 0);
     EXPECT_FALSE(run.finish());
   }
+}
+
+// A block ends where a page the program cannot read begins, as page heaps
+// place them: a read past it faults at once, not only a write at the free.
+TEST(CheckingLayer, EndsEveryBlockAtAPageThatCannotBeRead) {
+  CheckedRun run;
+  ASSERT_TRUE(run.loaded());
+  FaultControl& c = run.control();
+  const auto readable = [](const char* at) {
+    MEMORY_BASIC_INFORMATION m{};
+    return VirtualQuery(at, &m, sizeof m) == sizeof m && m.State == MEM_COMMIT &&
+           (m.Protect & (PAGE_READWRITE | PAGE_READONLY)) != 0;
+  };
+  for (uint32_t n : {1u, 16u, 300u, 4096u, 65536u}) {
+    SCOPED_TRACE(std::to_string(n) + " bytes");
+    auto* p = static_cast<char*>(c.allocate(n));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(readable(p) && readable(p + n - 1));
+    EXPECT_FALSE(readable(p + ((n + 15) & ~15u))) << "the block's 16-byte end";
+    c.release(p);
+  }
+  EXPECT_TRUE(run.finish());
 }
 
 TEST(CheckingLayer, HandsOutZeroFilledBlocksCountsThemAndFailsTheAllocationsAskedFor) {
