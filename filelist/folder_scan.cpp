@@ -152,7 +152,7 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
 }
 
 // A wide reading on the path of the folder whose path is n units of UTF-16
-// text, with the tail after it. An empty path names no folder: "\\*.*" would
+// text, with the tail after it. An empty path names no folder: "\*.*" would
 // list the root of the current drive.
 template <typename Reading>
 Outcome ReadAtPath(const char* text, uint32_t n, const wchar_t* tail, size_t tailChars, Reading reading) {
