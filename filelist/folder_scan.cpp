@@ -17,14 +17,6 @@
 namespace filelist {
 namespace {
 
-using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
-using ReadByHandle = BOOL(WINAPI*)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes);
-
-// Looked up once at start-up; null where KERNEL32 lacks them.
-FindFirstW WideFind = nullptr;
-ReadByHandle HandleRead = nullptr;
-bool g_wideReadingsResolved = false;
-
 // A batch of the handle reading; smaller batches are no faster than the find functions.
 constexpr DWORD kBatchBytes = 64 * 1024;
 
@@ -55,7 +47,7 @@ auto FoundIn(const Data& data) {
 struct WideApi {
   using Char = wchar_t;
   using Data = WIN32_FIND_DATAW;
-  static HANDLE First(const Char* pattern, Data* data) { return WideFind(pattern, data); }
+  static HANDLE First(const Char* pattern, Data* data) { return platform::FindFirstFileW(pattern, data); }
   static BOOL Next(HANDLE search, Data* data) { return platform::FindNextFileW(search, data); }
 };
 
@@ -142,7 +134,7 @@ Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
   if (!batch) return Outcome::Failed;
   for (bool begun = false;; begun = true) {
     if (begun) std::memset(batch.get(), 0, kBatchBytes);
-    if (!HandleRead(handle.get(), FileFullDirectoryInfo, batch.get(), kBatchBytes)) {
+    if (!platform::GetFileInformationByHandleEx(handle.get(), FileFullDirectoryInfo, batch.get(), kBatchBytes)) {
       const DWORD error = platform::GetLastError();
       if (error == ERROR_NO_MORE_FILES) return Outcome::Listed;
       return begun ? Outcome::Failed : NotStartedBecause(error);
@@ -264,8 +256,8 @@ bool Read(host::HostObject folder, Sink& sink) {
   if (utf16) {
     const char* text = host::TextOf(utf16.get());
     const uint32_t units = host::WideLengthOf(utf16.get());
-    if (HandleRead) outcome = ReadFolderBatches(text, units, sink);
-    if (WideFind && (outcome == Outcome::NotStarted || outcome == Outcome::Unavailable))
+    if (platform::HasGetFileInformationByHandleEx()) outcome = ReadFolderBatches(text, units, sink);
+    if (platform::HasFindFirstFileW() && (outcome == Outcome::NotStarted || outcome == Outcome::Unavailable))
       outcome = Then(outcome, EnumerateWide(text, units, sink));
   }
   if (outcome == Outcome::Unavailable) {
@@ -276,16 +268,6 @@ bool Read(host::HostObject folder, Sink& sink) {
 }
 
 }  // namespace
-
-void ResolveWideReadings() {
-  if (g_wideReadingsResolved) return;
-  g_wideReadingsResolved = true;
-  if (HMODULE kernel = platform::LoadLibraryA("KERNEL32")) {
-    WideFind = reinterpret_cast<FindFirstW>(reinterpret_cast<void*>(platform::GetProcAddress(kernel, "FindFirstFileW")));
-    HandleRead = reinterpret_cast<ReadByHandle>(
-        reinterpret_cast<void*>(platform::GetProcAddress(kernel, "GetFileInformationByHandleEx")));
-  }
-}
 
 bool ReadFolder(FileListData& list, host::HostObject folder) {
   Filling filling{list};

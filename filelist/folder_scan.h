@@ -8,10 +8,6 @@
 
 namespace filelist {
 
-// Looks up the functions of the two wide readings, GetFileInformationByHandleEx
-// and FindFirstFileW, once per process.
-void ResolveWideReadings();
-
 // Whether the folder was read to its end and every entry met was recorded.
 bool ReadFolder(FileListData& list, host::HostObject folder);
 

@@ -16,8 +16,16 @@ void Free(void* block);
 // The general-purpose heap; the block is never given back.
 void* HeapAllocate(std::size_t bytes);
 
-HMODULE LoadLibraryA(const char* name);
-FARPROC GetProcAddress(HMODULE module, const char* name);
+// Functions KERNEL32 may lack, looked up by name once, at start-up:
+// WideFind (FindFirstFileW) and HandleRead (GetFileInformationByHandleEx).
+// Until then, and where KERNEL32 lacks one, a call of it fails with
+// ERROR_CALL_NOT_IMPLEMENTED and its Has... answers false, so that a caller
+// can leave out the work that leads up to it.
+void ResolveWideFind();
+bool HasFindFirstFileW();
+bool HasGetFileInformationByHandleEx();
+HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes);
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);

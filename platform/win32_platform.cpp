@@ -8,8 +8,45 @@ void* AllocZeroed(std::size_t bytes) { return ::GlobalAlloc(GMEM_FIXED | GMEM_ZE
 void Free(void* block) { ::GlobalFree(block); }
 void* HeapAllocate(std::size_t bytes) { return std::malloc(bytes); }
 
-HMODULE LoadLibraryA(const char* name) { return ::LoadLibraryA(name); }
-FARPROC GetProcAddress(HMODULE module, const char* name) { return ::GetProcAddress(module, name); }
+namespace {
+
+using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+using ReadByHandle = BOOL(WINAPI*)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes);
+
+FindFirstW WideFind = nullptr;
+ReadByHandle HandleRead = nullptr;
+bool g_wideFindResolved = false;
+
+template <typename Function>
+Function LookUp(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+void ResolveWideFind() {
+  if (g_wideFindResolved) return;
+  g_wideFindResolved = true;
+  if (HMODULE kernel = ::LoadLibraryA("KERNEL32")) {
+    WideFind = LookUp<FindFirstW>(kernel, "FindFirstFileW");
+    HandleRead = LookUp<ReadByHandle>(kernel, "GetFileInformationByHandleEx");
+  }
+}
+
+bool HasFindFirstFileW() { return WideFind != nullptr; }
+bool HasGetFileInformationByHandleEx() { return HandleRead != nullptr; }
+
+HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
+  if (WideFind) return WideFind(pattern, data);
+  ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return INVALID_HANDLE_VALUE;
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
+  if (HandleRead) return HandleRead(file, kind, buffer, bytes);
+  ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) { return ::FindFirstFileA(pattern, data); }
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) { return ::FindNextFileA(search, data); }

@@ -1,7 +1,7 @@
 // The library's only export: the host calls it once, right after loading.
-#include "filelist/folder_scan.h"
 #include "host/class_registration.h"
 #include "host/host_functions.h"
+#include "platform/platform.h"
 #include "plugin/file_list_class.h"
 
 namespace {
@@ -14,6 +14,6 @@ constexpr int32_t kPluginInterfaceVersion = 9;
 extern "C" __declspec(dllexport) void __cdecl REALPluginMain(host::HostResolver resolver) {
   host::SetResolver(resolver);
   host::RegisterPluginVersion(kPluginInterfaceVersion);
-  filelist::ResolveWideReadings();
+  platform::ResolveWideFind();
   host::RegisterWithHost(plugin::FileListClass());
 }

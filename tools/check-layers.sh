@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # tools/check-layers.sh BUILD_DIR...
 # The plugin's layers point one way: plugin over filelist over host over
-# platform. Fails, naming the file, on an include of a higher layer, and on a
-# KERNEL32 function imported by an object built from outside platform/.
-# Functions looked up by name at run time go through platform's GetProcAddress.
+# platform. Fails, naming the file, on an include of a higher layer, on a
+# KERNEL32 function imported by an object built from outside platform/, and on
+# a function looked up by name (GetProcAddress) outside platform/, which no
+# import would show.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -49,6 +50,11 @@ for file in "${files[@]}"; do
   done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' "$file" |
            sed -E 's/^([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2/')
 done
+
+# Lookups by name, which no import table shows.
+while IFS=: read -r file line _; do
+  fail "$file:$line looks a function up by name (GetProcAddress) outside platform/"
+done < <(grep -rn -w GetProcAddress host filelist plugin | sort || true)
 
 # KERNEL32 imports, told apart by MinGW's import library: every function it
 # imports has an __imp_ symbol there.

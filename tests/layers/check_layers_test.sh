@@ -2,7 +2,8 @@
 # tests/layers/check_layers_test.sh SOURCE_ROOT WORK: tools/check-layers.sh on
 # a copy of the plugin's folders, as it is and with a fault planted (an
 # include of a higher layer; a KERNEL32 call in an object built from
-# filelist/). Each fault fails the check with a line naming the file.
+# filelist/; a lookup by name in filelist/). Each fault fails the check with a
+# line naming the file.
 set -euo pipefail
 source_root=$1
 work=$2
@@ -46,6 +47,11 @@ expect "a KERNEL32 call from filelist/" 1 \
 sed -i '1i #include "filelist/file_entry.h"' "$tree/host/string_ref.cpp"
 expect "an include of filelist/ in host/" 1 \
   "layers: host/string_ref.cpp:1 includes filelist/file_entry.h: filelist/ is above host/"
+
+planted=$tree/filelist/path_rules.cpp
+echo 'void* Planted(HMODULE k) { return (void*)GetProcAddress(k, "FindFirstFileW"); }' >>"$planted"
+expect "a lookup by name in filelist/" 1 \
+  "layers: filelist/path_rules.cpp:$(wc -l <"$planted") looks a function up by name (GetProcAddress) outside platform/"
 
 [ "$failed" -eq 0 ] && echo "layers: every planted fault named, the tree as it is clean"
 exit "$failed"

@@ -323,7 +323,7 @@ HANDLE failedFindFirst() { return g_control.failWithNullHandle ? nullptr : INVAL
 using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
 FindFirstW g_realFindFirstW = nullptr;
 
-HANDLE WINAPI checkedFindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
+HANDLE checkedFindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
   noteOpened(pattern);
   if (beforeFindFirst(true)) return failedFindFirst();
   return afterFindFirst(g_realFindFirstW(pattern, data), data);
@@ -523,7 +523,7 @@ void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DI
   }
 }
 
-BOOL WINAPI checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
+BOOL checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
   if (kind != FileFullDirectoryInfo) return g_realReadByHandle(handle, kind, buffer, bytes);
   Listing* l = listingOf(handle);
   if (!l) {
@@ -624,8 +624,18 @@ bool fullPathFails() {
   return true;
 }
 
-bool namesKernel32(const char* name) {
-  return name && (_stricmp(name, "KERNEL32") == 0 || _stricmp(name, "KERNEL32.DLL") == 0);
+// The functions KERNEL32 may lack, as the plugin's start-up found them; the
+// real ones, for the checking stand-ins to call.
+bool g_wideFindResolved = false;
+
+template <typename Function>
+Function lookUp(HMODULE module, const char* name, bool hidden) {
+  return hidden ? nullptr : reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+BOOL notImplemented() {
+  ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
 }
 
 }  // namespace
@@ -636,39 +646,29 @@ void* AllocZeroed(std::size_t bytes) { return allocateGuarded(faults::kGlobalBlo
 void Free(void* block) { freeGuarded(block); }
 void* HeapAllocate(std::size_t bytes) { return allocateGuarded(faults::kHeapBlock, bytes); }
 
-HMODULE LoadLibraryA(const char* name) {
+// Once per load, as the product looks them up; the controls hide KERNEL32 or
+// either function from it.
+void ResolveWideFind() {
+  if (g_wideFindResolved) return;
+  g_wideFindResolved = true;
   ++g_control.loadLibraryCalls;
-  if (g_control.noKernel32 && namesKernel32(name)) {
-    ::SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
-  return ::LoadLibraryA(name);
+  HMODULE kernel = g_control.noKernel32 ? nullptr : ::LoadLibraryA("KERNEL32");
+  if (!kernel) return;
+  g_realFindFirstW = lookUp<FindFirstW>(kernel, "FindFirstFileW", g_control.noWideFind);
+  g_realReadByHandle = lookUp<ReadByHandle>(kernel, "GetFileInformationByHandleEx", g_control.noHandleReading);
 }
 
-namespace {
+bool HasFindFirstFileW() { return g_realFindFirstW != nullptr; }
+bool HasGetFileInformationByHandleEx() { return g_realReadByHandle != nullptr; }
 
-// A watched function the plugin looks up: not found when the test hides it,
-// else the checking stand-in, with the real one kept for it to call.
-template <typename Real, typename Checked>
-FARPROC standIn(HMODULE module, const char* name, bool hidden, Real* real, Checked checked) {
-  if (hidden) {
-    ::SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
-  }
-  *real = reinterpret_cast<Real>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  if (!*real) return nullptr;
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(checked));
+HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
+  if (g_realFindFirstW) return checkedFindFirstFileW(pattern, data);
+  notImplemented();
+  return INVALID_HANDLE_VALUE;
 }
 
-}  // namespace
-
-FARPROC GetProcAddress(HMODULE module, const char* name) {
-  const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
-  if (byName && std::strcmp(name, "GetFileInformationByHandleEx") == 0)
-    return standIn(module, name, g_control.noHandleReading, &g_realReadByHandle, &checkedReadByHandle);
-  if (byName && std::strcmp(name, "FindFirstFileW") == 0)
-    return standIn(module, name, g_control.noWideFind, &g_realFindFirstW, &checkedFindFirstFileW);
-  return ::GetProcAddress(module, name);
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
+  return g_realReadByHandle ? checkedReadByHandle(file, kind, buffer, bytes) : notImplemented();
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {

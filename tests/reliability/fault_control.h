@@ -70,8 +70,10 @@ struct FaultControl {
   char firstFault[240] = {};
 
   // Find functions.
-  bool noKernel32 = false;       // LoadLibraryA("KERNEL32") answers null
-  bool noWideFind = false;       // GetProcAddress answers null for FindFirstFileW
+  // At start-up (REALPluginMain), KERNEL32 or its FindFirstFileW is hidden from
+  // the plugin, which then finds the wide find functions not implemented.
+  bool noKernel32 = false;
+  bool noWideFind = false;
   uint32_t wideFindError = 0;    // non-zero: the wide find-first fails with this error
   uint32_t ansiFindError = 0;    // non-zero: the ANSI find-first fails with this error
   bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
@@ -90,7 +92,7 @@ struct FaultControl {
   void* context = nullptr;
 
   // The handle reading (CreateFileW, then batches of GetFileInformationByHandleEx).
-  bool noHandleReading = false;  // GetProcAddress answers null for GetFileInformationByHandleEx
+  bool noHandleReading = false;  // at start-up, GetFileInformationByHandleEx is hidden
   uint32_t openError = 0;        // non-zero: opening a folder fails with this error
   int32_t batchErrorAt = 0;      // > 0: that batch call of each handle (1-based) fails ...
   uint32_t batchError = 0;       // ... with this error
@@ -119,7 +121,7 @@ struct FaultControl {
   uint32_t oemCodePage = 0;
   bool fileApisOem = false;
 
-  int32_t loadLibraryCalls = 0;
+  int32_t loadLibraryCalls = 0;  // start-up's lookups of KERNEL32
   int32_t wideFindFirstCalls = 0;
   int32_t ansiFindFirstCalls = 0;
   int32_t openSearches = 0;
