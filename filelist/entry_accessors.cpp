@@ -1,5 +1,4 @@
-// The per-index answers, the folder item of an entry, and the list made for
-// the folder at an index of another list.
+// The per-index answers and the folder item of an entry.
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -123,19 +122,5 @@ HostString __cdecl Creator(void*, int32_t) { return nullptr; }
 HostObject __cdecl FSSpec(void*, int32_t) { return nullptr; }
 HostObject __cdecl FSRef(void*, int32_t) { return nullptr; }
 HostObject __cdecl HFSUniStr255(void*, int32_t) { return nullptr; }
-
-// The folder constructor on the item at the index: without one, the empty list.
-void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
-  // Item's reference must go back to the host, or to the new list when the host
-  // cannot lock: a host that cannot take it back gets no item.
-  HostObject item = other && host::CanReleaseObjects() ? ItemOf(DataOf(other), index) : nullptr;
-  ConstructFromFolder(self, item);
-  if (!item) return;
-  FileListData& list = DataOf(self);
-  if (list.folder == item)
-    host::REALUnlockObject(item);  // the list holds a lock of its own
-  else
-    list.folder = item;  // a host that cannot lock: Item's reference becomes the list's own
-}
 
 }  // namespace filelist

@@ -1,15 +1,18 @@
-// The list object: its instance data and its lifecycle.
+// The list object: its instance data and its lifecycle, from each constructor
+// to Close.
 #include "filelist/entry_array.h"
 #include "filelist/file_list_methods.h"
 #include "filelist/folder_scan.h"
 #include "host/class_registration.h"
 #include "host/host_functions.h"
+#include "host/object_ref.h"
 
 namespace filelist {
 namespace {
 
+// The list's reference to its folder item goes back to the host.
 void ReleaseFolder(FileListData& list) {
-  if (list.folder) host::REALUnlockObject(list.folder);
+  const host::ObjectRef folder = host::ObjectRef::Adopt(list.folder);
   list.folder = nullptr;
 }
 
@@ -20,14 +23,6 @@ void Reset(FileListData& list) {
   list.ok = false;
   list.capacity = 0;
   list.count = 0;
-}
-
-// The list's own reference to the folder, or nil when the host could not take
-// it back: then the list keeps no folder item.
-HostObject Hold(HostObject folder) {
-  if (!folder || !host::CanHoldObjects()) return nullptr;
-  host::REALLockObject(folder);
-  return folder;
 }
 
 }  // namespace
@@ -43,9 +38,10 @@ void __cdecl ConstructEmpty(void* self) { Reset(DataOf(self)); }
 // caller's folder, which stays alive for the call.
 void __cdecl ConstructFromFolder(void* self, HostObject folder) {
   FileListData& list = DataOf(self);
-  HostObject kept = Hold(folder);
+  // Without both lock and unlock the list keeps no folder item.
+  host::ObjectRef kept = host::ObjectRef::Locked(folder);
   Reset(list);
-  list.folder = kept;
+  list.folder = kept.release();
   list.ok = ReadFolder(list, folder);
   if (list.ok) {
     // The array is trimmed to the entries; a folder with none still gets its
@@ -55,6 +51,17 @@ void __cdecl ConstructFromFolder(void* self, HostObject folder) {
     ReleaseEntries(list);  // a reading that took nothing keeps no array
     list.capacity = 0;
   }
+}
+
+// The folder constructor on the item at the index of another list: without
+// one, the empty list. Item's reference goes back to the host once the list
+// holds a lock of its own; where the host cannot lock, it becomes the list's
+// own. A host that could not take it back is not asked for it.
+void __cdecl ConstructFromList(void* self, HostObject other, int32_t index) {
+  host::ObjectRef item = other ? host::ObjectRef::Made([&] { return Item(other, index); }) : host::ObjectRef();
+  ConstructFromFolder(self, item.get());
+  FileListData& list = DataOf(self);
+  if (!list.folder) list.folder = item.release();
 }
 
 void __cdecl Close(void* self) {
