@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/folder_items.h"
 #include "platform/owned_block.h"
 
 namespace filelist {

@@ -9,6 +9,7 @@
 #include "filelist/file_list_methods.h"
 #include "filelist/path_rules.h"
 #include "host/host_functions.h"
+#include "host/folder_items.h"
 #include "host/result_strings.h"
 #include "host/string_ref.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // to Close.
 #include "filelist/entry_array.h"
 #include "filelist/file_list_methods.h"
-#include "filelist/folder_scan.h"
+#include "filelist/folder_reading.h"
 #include "host/class_registration.h"
 #include "host/host_functions.h"
 #include "host/object_ref.h"
@@ -34,7 +34,7 @@ FileListData& DataOf(void* object) {
 void __cdecl ConstructEmpty(void* self) { Reset(DataOf(self)); }
 
 // The new folder's reference is taken before the old one goes: the two may be
-// the same object, held by nothing but this list. The scan runs on the
+// the same object, held by nothing but this list. The reading runs on the
 // caller's folder, which stays alive for the call.
 void __cdecl ConstructFromFolder(void* self, HostObject folder) {
   FileListData& list = DataOf(self);

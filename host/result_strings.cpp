@@ -23,26 +23,4 @@ HostString BuildUtf16HostString(const wchar_t* text) {
   return ConvertedOrKept(StringRef::Adopt(utf16), kEncodingUtf8).release();
 }
 
-namespace {
-
-using GetFolderItemMethod = HostObject(__cdecl*)(HostString path, int32_t pathMode);
-
-constexpr char kGetFolderItemPrototype[] = "GetFolderItem(path as string, pathMode as integer) as folderitem";
-
-GetFolderItemMethod g_getFolderItem = nullptr;
-bool g_getFolderItemTried = false;
-
-}  // namespace
-
-HostObject ResolveGetFolderItem(HostString path) {
-  if (!g_getFolderItem) {
-    if (g_getFolderItemTried) return nullptr;
-    g_getFolderItemTried = true;
-    g_getFolderItem = reinterpret_cast<GetFolderItemMethod>(REALLoadGlobalMethod("", kGetFolderItemPrototype));
-    if (!g_getFolderItem) return nullptr;
-  }
-  // cppcheck-suppress CastIntegerToAddressAtReturn ; it misreads the method's pointer type
-  return g_getFolderItem(path, 0);
-}
-
 }  // namespace host

@@ -1,5 +1,5 @@
-// Host strings and folder items made for results. Every string or item given
-// back is a new reference that belongs to the caller; nil on any failure.
+// Host strings made for results. Every string given back is a new reference
+// that belongs to the caller; nil on any failure.
 #pragma once
 
 #include "host/host_types.h"
@@ -11,9 +11,5 @@ HostString BuildHostString(const void* bytes, int32_t length, uint32_t encoding)
 // A zero-terminated UTF-16 text as a host string, in UTF-8 where the host
 // converts it, else in UTF-16.
 HostString BuildUtf16HostString(const wchar_t* text);
-
-// The host's GetFolderItem for a full path; looked up on first use, once.
-// The caller keeps its reference to path.
-HostObject ResolveGetFolderItem(HostString path);
 
 }  // namespace host

@@ -1,6 +1,5 @@
 #include "host/string_ref.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -13,20 +12,6 @@ StringRef StringRef::Converted(HostString s, uint32_t encoding) {
 StringRef ConvertedOrKept(StringRef s, uint32_t encoding) {
   if (StringRef converted = StringRef::Converted(s.get(), encoding)) return converted;
   return s;
-}
-
-StringRef FolderPath(HostObject folder) {
-  if (!folder || !CanReleaseStrings()) return {};
-  return StringRef::Adopt(REALpathFromFolderItem(folder));
-}
-
-StringRef FolderPathInSystemEncoding(StringRef path) {
-  if (!path) return {};
-  if (StringRef converted = StringRef::Converted(path.get(), REALGetFontEncoding("System"))) return converted;
-  const char* text = TextOf(path.get());
-  const bool ascii = std::all_of(text, text + NarrowLengthOf(path.get()),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? std::move(path) : StringRef();
 }
 
 }  // namespace host

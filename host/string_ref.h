@@ -53,14 +53,4 @@ class StringRef {
 // itself when the host cannot convert it.
 StringRef ConvertedOrKept(StringRef s, uint32_t encoding);
 
-// The folder's path as the host gives it; empty without a folder, without a
-// path, or when the host could not take the reference back.
-StringRef FolderPath(HostObject folder);
-
-// The folder's path (as FolderPath gave it: a construction asks for it once)
-// in the encoding of the host's system font. Where the host cannot convert
-// it, its own text, but only when that is plain ASCII: the same bytes in
-// every code page. Empty otherwise.
-StringRef FolderPathInSystemEncoding(StringRef path);
-
 }  // namespace host

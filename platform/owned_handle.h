@@ -1,9 +1,9 @@
-// Handles that always close.
+// Search and folder handles that close when their owner goes.
 #pragma once
 
 #include "platform/platform.h"
 
-namespace filelist {
+namespace platform {
 
 template <BOOL (*Close)(HANDLE)>
 class OwnedHandle {
@@ -22,7 +22,7 @@ class OwnedHandle {
   HANDLE handle_;
 };
 
-using FindHandle = OwnedHandle<platform::FindClose>;
-using FolderHandle = OwnedHandle<platform::CloseHandle>;
+using FindHandle = OwnedHandle<FindClose>;
+using FolderHandle = OwnedHandle<CloseHandle>;
 
-}  // namespace filelist
+}  // namespace platform

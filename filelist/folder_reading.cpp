@@ -1,4 +1,4 @@
-#include "filelist/folder_scan.h"
+#include "filelist/folder_reading.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,10 +9,11 @@
 #include "filelist/ansi_text.h"
 #include "filelist/entry_array.h"
 #include "filelist/file_entry.h"
-#include "filelist/find_handle.h"
 #include "filelist/path_rules.h"
+#include "host/folder_items.h"
 #include "host/host_functions.h"
 #include "host/string_ref.h"
+#include "platform/owned_handle.h"
 
 namespace filelist {
 namespace {
@@ -77,7 +78,7 @@ Outcome NotStartedBecause(DWORD error) {
 template <typename Api, typename Sink>
 Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
   typename Api::Data data;
-  FindHandle search(Api::First(pattern, &data));
+  platform::FindHandle search(Api::First(pattern, &data));
   if (!search.valid()) {
     const DWORD error = platform::GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? Outcome::Listed : NotStartedBecause(error);
@@ -126,7 +127,7 @@ bool TakeBatch(const char* batch, Sink& sink) {
 // earlier batch.
 template <typename Sink>
 Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
-  FolderHandle handle(platform::CreateFileW(folder, FILE_LIST_DIRECTORY,
+  platform::FolderHandle handle(platform::CreateFileW(folder, FILE_LIST_DIRECTORY,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS));
   if (!handle.valid()) return NotStartedBecause(platform::GetLastError());
