@@ -84,23 +84,11 @@ int RawHandleCount(const std::wstring& folder) {
   return ended ? n : -1;
 }
 
-RawList RawTwoPasses(const std::wstring& pattern) {
+RawList RawRecords(const std::wstring& pattern) {
   RawList list;
-  int capacity = 0;
-  Enumerate(pattern, [&capacity](const WIN32_FIND_DATAW&) { ++capacity; });
-  auto** slots = static_cast<RawEntry**>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (static_cast<size_t>(capacity) + 10) * sizeof(RawEntry*)));
-  int count = 0;
-  if (slots) {
-    Enumerate(pattern, [&](const WIN32_FIND_DATAW& data) {
-      if (count < capacity)
-        if (RawEntry* e = Record(data)) slots[count++] = e;
-    });
-  }
-  if (slots) {
-    list.entries.assign(slots, slots + count);
-    GlobalFree(slots);
-  }
+  Enumerate(pattern, [&list](const WIN32_FIND_DATAW& data) {
+    if (RawEntry* e = Record(data)) list.entries.push_back(e);
+  });
   return list;
 }
 

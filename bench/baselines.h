@@ -18,8 +18,8 @@ int RawCount(const std::wstring& pattern);
 // FileFullDirectoryInfo, as the plugin reads where it can. -1 when it fails.
 int RawHandleCount(const std::wstring& folder);
 
-// One record per entry, as one zero-filled GlobalAlloc block with the name
-// after the fields, which is what the plugin's design asks for.
+// One record per entry, a zero-filled GlobalAlloc block with the name after
+// the fields: what std::sort is timed on.
 struct RawEntry {
   double physicalDataLength, logicalDataLength;
   double physicalResourceLength, logicalResourceLength;
@@ -30,11 +30,11 @@ struct RawEntry {
   // the UTF-16 name and its terminator follow
 };
 
-// One record per entry, for std::sort to work on (not timed).
+// One record per entry, for std::sort to work on (not timed), read in one pass.
 struct RawList {
   std::vector<RawEntry*> entries;  // in the platform's order
 };
-RawList RawTwoPasses(const std::wstring& pattern);
+RawList RawRecords(const std::wstring& pattern);
 void Free(RawList& list);
 
 // A C++ programmer's listing: std::filesystem::directory_iterator, collecting

@@ -143,7 +143,7 @@ bool Round(PluginRuns& plugin, const std::wstring& folder, bool warmUp, SizeResu
   int rawEntries = 0, handleEntries = 0;
   const double raw = Timed([&] { rawEntries = RawCount(pattern); });
   const double rawHandle = Timed([&] { handleEntries = RawHandleCount(folder); });
-  RawList rawList = RawTwoPasses(pattern);
+  RawList rawList = RawRecords(pattern);
 
   Construction c = plugin.construct(folder);
   std::vector<double> dates;

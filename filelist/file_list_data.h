@@ -17,7 +17,7 @@ using EntryArray = FileEntry**;
 
 struct FileListData {
   int32_t capacity;  // slots that may hold entries; the array grows as the reading meets more
-  bool ok;           // every entry the fill pass met was recorded
+  bool ok;           // the folder was read to its end and every entry met was recorded
   uint8_t unused[3];
   int32_t count;
   EntryArray entries;  // or null

@@ -129,7 +129,7 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
 INSTANTIATE_TEST_SUITE_P(Platform, FindNextEndsEarly,
                          ::testing::Combine(::testing::Values(0, 2, 4), ::testing::ValuesIn(kEveryReading)));
 
-// Find-next failing at each position of the fill's reading: a read that fails
+// Find-next failing at each position of the reading: a read that fails
 // (a share gone) leaves the list not OK with the entries before it readable;
 // the normal end at the same place is a complete list.
 class FindNextFails : public ::testing::TestWithParam<Scan> {};
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::ValuesIn(kEveryRead
 // product's own platform layer under a live folder.
 struct Change {
   const char* label;
-  Scan count, fill;  // the scan each pass takes
+  Scan atStart, reads;  // the reading there at start-up, and the one that reads
   std::vector<std::wstring> add, remove;
 };
 
@@ -185,16 +185,16 @@ TEST_P(FolderChangesBeforeTheReading, EveryEntryTheReadingMeetsIsRecorded) {
   ScratchFolder folder;
   for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
   CheckedRun run(dll);
-  run.scanWith(p.count);
+  run.scanWith(p.atStart);
   ASSERT_TRUE(run.start());
   HostObject item = run.folderItem(folder.path());
   ASSERT_NO_FATAL_FAILURE(run.atReading(item, [&] {
     for (const std::wstring& n : p.add) folder.file(n);
     for (const std::wstring& n : p.remove) DeleteFileW(folder.join(n).c_str());
-    if (p.fill == Scan::Ansi) run.ansiFromNowOn();
+    if (p.reads == Scan::Ansi) run.ansiFromNowOn();
   }));
   HostObject l = run.construct({Value::Item(item)});
-  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.fill), p.fill);
+  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.reads), p.reads);
   const int32_t capacity = run.capacity(l);
   EXPECT_TRUE(run.ok(l));
   EXPECT_EQ(capacity, static_cast<int32_t>(expected.size())) << "trimmed to the entries";
@@ -202,9 +202,9 @@ TEST_P(FolderChangesBeforeTheReading, EveryEntryTheReadingMeetsIsRecorded) {
   uint32_t tag = 0;
   if (!expected.empty()) {
     run.name(l, 0, &tag);
-    EXPECT_EQ(tag, p.fill != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
+    EXPECT_EQ(tag, p.reads != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
   }
-  // Slots the fill left empty are no entries, and null, the 10 spare ones too.
+  // Slots the reading left empty are no entries, and null, the 10 spare ones too.
   EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
   for (int32_t i = run.count(l); i < capacity + 10; ++i) {
     EXPECT_EQ(run.name(l, i), std::nullopt) << i;
@@ -236,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
             Change{"ansiMoreEntries", Scan::Ansi, Scan::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
             Change{"ansiFewerEntries", Scan::Ansi, Scan::Ansi, {}, {L"c2.txt", L"c4.txt"}},
             Change{"ansiAllGone", Scan::Ansi, Scan::Ansi, {}, {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}},
-            Change{"wideCountAnsiFillMoreEntries", Scan::Wide, Scan::Ansi, {L"a0.txt", L"b0.txt"}, {}},
-            Change{"wideCountAnsiFillFewerEntries", Scan::Wide, Scan::Ansi, {}, {L"c1.txt"}},
+            Change{"wideAtStartAnsiReadsMoreEntries", Scan::Wide, Scan::Ansi, {L"a0.txt", L"b0.txt"}, {}},
+            Change{"wideAtStartAnsiReadsFewerEntries", Scan::Wide, Scan::Ansi, {}, {L"c1.txt"}},
             Change{"wideMoreEntries", Scan::Wide, Scan::Wide, {L"zz1.txt", L"zz2.txt"}, {}},
             Change{"wideFewerEntries", Scan::Wide, Scan::Wide, {}, {L"c2.txt", L"c3.txt", L"c4.txt"}},
             Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide, numbered(L"a", 15), {}},
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
             Change{"wideFarMoreAndSomeGone", Scan::Wide, Scan::Wide, numbered(L"a", 300), {L"c2.txt"}},
             Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}},
             Change{"handleFarMoreAndSomeGone", Scan::Handle, Scan::Handle, numbered(L"a", 300), {L"c2.txt"}},
-            Change{"handleCountAnsiFillFewerEntries", Scan::Handle, Scan::Ansi, {}, {L"c1.txt"}}),
+            Change{"handleAtStartAnsiReadsFewerEntries", Scan::Handle, Scan::Ansi, {}, {L"c1.txt"}}),
         ::testing::Values(Dll::Checked, Dll::Product)),
     byLabel);
 

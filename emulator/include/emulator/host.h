@@ -72,7 +72,7 @@ struct Config {
   bool lookAlikes = false;
   bool hasGetFolderItem = true;                    // REALLoadGlobalMethod knows it
   // Run at the start of every host function the plugin calls, with its name
-  // (lets a test change a folder between the two passes of a scan, say).
+  // (lets a test change a folder right before it is read, say).
   std::function<void(const std::string& function)> onHostCall;
   // Keep the logs of calls and lookups (calls(), lookups()) and the records of
   // released strings and objects (what recognises a late release) for the
