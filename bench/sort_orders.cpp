@@ -160,8 +160,8 @@ bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes
     std::shuffle(random.begin(), random.end(), std::mt19937(42));
     Figures r, c;
     // One tie in each, so that both run the quicksort, not the way for distinct dates.
-    if (!Measure(s, folder, testsupport::WithATie(random), &r) ||
-        !Measure(s, folder, testsupport::WithATie(testsupport::QuicksortKillerRanks(n)), &c)) {
+    if (!Measure(s, folder, checking::WithATie(random), &r) ||
+        !Measure(s, folder, checking::WithATie(checking::QuicksortKillerRanks(n)), &c)) {
       std::fprintf(stderr, "flz-bench: the sort of %d made-up entries failed or ended out of order\n", n);
       good = false;
       break;

@@ -11,7 +11,7 @@ cd "$root"
 
 # Lowest first. The checking build's platform layer stands in for platform/.
 layers=(platform host filelist plugin)
-checking_platform=tests/reliability/checked_platform.cpp
+checking_platform=checking/checked_platform.cpp
 
 rank_of() {   # PATH (relative to the root) -> the layer's rank, or nothing
   local first=${1%%/*} k
@@ -55,6 +55,11 @@ done
 while IFS=: read -r file line _; do
   fail "$file:$line looks a function up by name (GetProcAddress) outside platform/"
 done < <(grep -rn -w GetProcAddress host filelist plugin | sort || true)
+
+# The bench builds on the checking build and the emulator, nothing of tests/.
+while IFS=: read -r file line _; do
+  fail "$file:$line reaches into tests/ from bench/"
+done < <(grep -n -E 'flz_test_|tests/' bench/CMakeLists.txt bench/*.cpp bench/*.h | sort || true)
 
 # KERNEL32 imports, told apart by MinGW's import library: every function it
 # imports has an __imp_ symbol there.

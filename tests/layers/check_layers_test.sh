@@ -8,10 +8,9 @@ set -euo pipefail
 source_root=$1
 work=$2
 rm -rf "$work"
-mkdir -p "$work/tree/tests/reliability"
+mkdir -p "$work/tree"
 tree=$work/tree
-cp -r "$source_root"/{tools,platform,host,filelist,plugin} "$tree"
-cp "$source_root/tests/reliability/checked_platform.cpp" "$tree/tests/reliability"
+cp -r "$source_root"/{tools,platform,host,filelist,plugin,checking} "$tree"
 
 failed=0
 expect() {   # WHAT STATUS LINE ARGS...: the check exits STATUS and prints LINE

@@ -53,7 +53,7 @@ struct MadeUp {
     std::vector<int32_t> order(seconds.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
     auto key = [&](int32_t k) { return static_cast<double>(seconds[static_cast<size_t>(k)]); };
-    testsupport::ReferenceQuicksort(order, key, 0, n - 1, testsupport::QuicksortDepthBound(n));
+    checking::ReferenceQuicksort(order, key, 0, n - 1, checking::QuicksortDepthBound(n));
     return order;
   }
 };
@@ -138,7 +138,7 @@ DWORD WINAPI sortOnThread(void* p) {
 
 TEST(SortBound, AnOrderCraftedAgainstTheQuicksortSortsOnASmallStack) {
   constexpr int32_t kEntries = 100000;
-  const std::vector<int32_t> ranks = testsupport::WithATie(testsupport::QuicksortKillerRanks(kEntries));
+  const std::vector<int32_t> ranks = checking::WithATie(checking::QuicksortKillerRanks(kEntries));
   MadeUp made{{ranks.begin(), ranks.end()}};
   ScratchFolder empty;
   CheckedRun run;

@@ -1,7 +1,7 @@
-// Orders of dates for the sort tests and the bench: one that drives the date
-// sort's quicksort (middle pivot, strict comparisons) to its worst case, and a
-// copy of that sort, its depth bound and heapsort included, to tell the order
-// it gives, ties included.
+// Orders of dates for the checking build's made-up entries, in the sort tests
+// and the bench: one that drives the date sort's quicksort (middle pivot,
+// strict comparisons) to its worst case, and a copy of that sort, its depth
+// bound and heapsort included, to tell the order it gives, ties included.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace checking {
 
 // A rank (0 .. n-1, all distinct) for each position in the order the entries
 // are listed. Each partition then finds the largest date of its range in the
@@ -72,4 +72,4 @@ void ReferenceQuicksort(std::vector<int32_t>& a, const Key& key, int32_t first, 
   }
 }
 
-}  // namespace testsupport
+}  // namespace checking
