@@ -71,6 +71,15 @@ def make_fixture(root):
             stamp(path, calendar.timegm((1902, 6, 15, 12, 0, 0)) if name == OLD_NAME else next(moments))
 
 
+def beside(root, name, names=()):
+    """A folder next to the fixture, holding empty files of those names (str or bytes)."""
+    folder = os.path.join(os.path.dirname(root), name)
+    os.mkdir(folder)
+    for n in names:
+        open(os.path.join(os.fsencode(folder), os.fsencode(n)), "wb").close()
+    return folder
+
+
 def seconds_1904(unix_ns):
     """Whole seconds of the FILETIME, the fraction dropped, counted from 1904."""
     ticks = unix_ns // 100 + TICKS_1601_TO_1970
@@ -149,6 +158,27 @@ class Cli(unittest.TestCase):
             dates = [e[key] for e in entries]
             self.check(dates == sorted(dates) and len(dates) == len(names), f"--sort {sort}: {dates}")
             self.check(sort != "modification" or entries[0]["name"] == OLD_NAME, "a date before 1904 first")
+
+    def test_numbers(self):
+        """Each N and CODE option takes 0x hex for the number it takes in decimal."""
+        root = self.root
+        encoded = beside(root, "ő dir", ("in 1250.txt",))  # ő: Windows-1250, not Latin-1 or Mac Roman
+        for option, hexadecimal, decimal, args, folder, status in (
+                ("--repeat", "0x10", "16", ("--stats",), root, 0),
+                ("--repeat", "0xF4241", "1000001", (), root, 64),
+                ("--data-offset", "0x10000", "65536", ("--audit",), root, 0),
+                ("--data-offset", "0x1FFFC", "131068", (), root, 64),
+                ("--system-encoding", "0x501", "1281", ("--path-encoding", "system"), encoded, 0)):
+            runs = [flz("--json", option, value, *args, folder) for value in (hexadecimal, decimal)]
+            what = f"{option} {hexadecimal} as {decimal}: exit {[r.returncode for r in runs]}"
+            if status == 0:  # the same listing, and a complete one
+                self.check(all(r.returncode == 0 for r in runs) and runs[0].stdout == runs[1].stdout
+                           and lines_of(runs[0])[0]["ok"], f"{what}, {runs[0].stdout[:200]}")
+            else:  # read as a number, then out of range
+                self.check(all(r.returncode == status and f"Value {value} not in range".encode() in r.stderr
+                               for r, value in zip(runs, (hexadecimal, decimal))), f"{what}, {runs[0].stderr}")
+        run = flz("--stats", "--repeat", "0x10", root)
+        self.check(run.returncode == 0 and b", 16 rounds, " in run.stderr, f"--repeat 0x10: {run.stderr}")
 
     def test_recursive(self):
         root = self.root
