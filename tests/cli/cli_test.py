@@ -80,6 +80,14 @@ def beside(root, name, names=()):
     return folder
 
 
+def valid_utf8(raw):
+    try:
+        raw.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
 def seconds_1904(unix_ns):
     """Whole seconds of the FILETIME, the fraction dropped, counted from 1904."""
     ticks = unix_ns // 100 + TICKS_1601_TO_1970
@@ -158,6 +166,20 @@ class Cli(unittest.TestCase):
             dates = [e[key] for e in entries]
             self.check(dates == sorted(dates) and len(dates) == len(names), f"--sort {sort}: {dates}")
             self.check(sort != "modification" or entries[0]["name"] == OLD_NAME, "a date before 1904 first")
+
+        # A host without REALSetStringEncoding gets each name as untagged UTF-16 bytes: where they
+        # are not UTF-8, the JSON carries them too, so every name reads back.
+        untagged = beside(root, "untagged", ("é", "abc", "日本語.txt"))
+        header, entries = self.listed(untagged, ("--without", "REALSetStringEncoding"))
+        read = []
+        for e in entries:
+            for key in ("name", "displayName"):
+                raw = bytes.fromhex(e[key + "Bytes"]) if key + "Bytes" in e else e[key].encode("utf-8")
+                self.check((key + "Bytes" in e) == (not valid_utf8(raw)), f"{key}Bytes of {raw}: {e}")
+                read.append(raw.decode("utf-16-le"))
+        self.check(sorted(read) == sorted(os.listdir(untagged) * 2), f"the names read back: {read}")
+        bytes_of = {e.get("nameBytes") for e in entries}
+        self.check("e900" in bytes_of and None in bytes_of, f"é as E9 00, abc as its text: {entries}")
 
     def test_numbers(self):
         """Each N and CODE option takes 0x hex for the number it takes in decimal."""
