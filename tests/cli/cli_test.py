@@ -181,6 +181,13 @@ class Cli(unittest.TestCase):
         bytes_of = {e.get("nameBytes") for e in entries}
         self.check("e900" in bytes_of and None in bytes_of, f"é as E9 00, abc as its text: {entries}")
 
+        # Two entries the file system below gives one name (Wine reads a byte that is not UTF-8 as
+        # U+FFFD): the Item of each names the entry the system finds by that name.
+        twins = beside(root, "twins", (b"a\xef\xbf\xbd", b"a\xff"))
+        header, entries = self.listed(twins)
+        same = ("a\ufffd", windows_path(os.path.join(twins, "a\ufffd")))
+        self.check([(e["name"], e["item"]) for e in entries] == [same, same], f"twins: {entries}")
+
     def test_numbers(self):
         """Each N and CODE option takes 0x hex for the number it takes in decimal."""
         root = self.root
