@@ -209,6 +209,27 @@ class Cli(unittest.TestCase):
         run = flz("--stats", "--repeat", "0x10", root)
         self.check(run.returncode == 0 and b", 16 rounds, " in run.stderr, f"--repeat 0x10: {run.stderr}")
 
+    def test_stats(self):
+        """The --stats line: the entries of one round, the rounds, the seconds per round, the peak."""
+        root = self.root
+        tree = sum(len(dirs) + len(names) for _, dirs, names in os.walk(root))
+        pattern = rb"./run list: (\d+) entries per round, (\d+) (rounds?), (\d+\.\d{3}) s per round, " \
+                  rb"peak working set (\d+) bytes\n"
+        for args, entries, rounds in ((("--stats",), len(os.listdir(root)), 1),
+                                      (("--stats", "--recursive", "--repeat", "0x10"), tree, 16),
+                                      (("--json", "--stats", "--repeat", "3"), len(os.listdir(root)), 3)):
+            start = time.monotonic()
+            run = flz(*args, root)
+            wall = time.monotonic() - start
+            said = re.fullmatch(pattern, run.stderr)
+            self.check(run.returncode == 0 and said, f"{args}: exit {run.returncode}, {run.stderr}")
+            if not said:
+                continue
+            self.check(int(said[1]) == entries and int(said[2]) == rounds, f"{args}: {said[0]}, want {entries}, {rounds}")
+            self.check(said[3] == (b"round" if rounds == 1 else b"rounds"), f"{args}: {said[3]}")
+            self.check(0 <= float(said[4]) * rounds <= wall, f"{args}: {said[4]} s a round, {wall:.3f} s in all")
+            self.check(2**20 <= int(said[5]) < 2**32, f"{args}: peak working set {said[5]}")
+
     def test_recursive(self):
         root = self.root
         os.symlink("..", os.path.join(root, "sub", "up"))  # listed, never entered
