@@ -426,6 +426,19 @@ class Cli(unittest.TestCase):
         old = next(r for r in rows if r.endswith(OLD_NAME))
         self.check(re.search(r" 1902-06-1[456] \d\d:\d\d:\d\d ", old), f"a date before 1904: {old}")
 
+        # The attribute letters, R H S D A or a dash each, then L for a link.
+        marked = beside(root, "marked", (".hidden", "plain", "read-only"))
+        os.mkdir(os.path.join(marked, "folder"))
+        os.mkdir(os.path.join(marked, "read-only folder"))
+        os.symlink("folder", os.path.join(marked, "link to a folder"))
+        for name in ("read-only", "read-only folder"):
+            os.chmod(os.path.join(marked, name), 0o555)
+        self.addCleanup(os.chmod, os.path.join(marked, "read-only folder"), 0o755)
+        rows = flz(marked).stdout.decode("utf-8").splitlines()
+        for name, letters in ((".hidden", "-H--A"), ("plain", "----A"), ("read-only", "R---A"),
+                              ("folder", "---D-"), ("read-only folder", "R--D-"), ("link to a folder", "---D-L")):
+            self.check(any(r.endswith(f"  {letters:8}  {name}") for r in rows), f"{name}: {letters}, rows {rows}")
+
     def test_errors(self):
         root = self.root
         run = flz("--json", "--without", "PluginRegisterClass", root)  # one NAME: root stays the FOLDER
