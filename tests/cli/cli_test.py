@@ -80,6 +80,12 @@ def beside(root, name, names=()):
     return folder
 
 
+def ansi_read(name):
+    """A name as the ANSI functions read it in code page 1252: '?' for each UTF-16 unit it lacks."""
+    return "".join(c if c.encode("cp1252", errors="ignore") else "?" * (len(c.encode("utf-16-le")) // 2)
+                   for c in name)
+
+
 def valid_utf8(raw):
     try:
         raw.decode("utf-8")
@@ -229,6 +235,47 @@ class Cli(unittest.TestCase):
             self.check(said[3] == (b"round" if rounds == 1 else b"rounds"), f"{args}: {said[3]}")
             self.check(0 <= float(said[4]) * rounds <= wall, f"{args}: {said[4]} s a round, {wall:.3f} s in all")
             self.check(2**20 <= int(said[5]) < 2**32, f"{args}: peak working set {said[5]}")
+
+    def test_host_options(self):
+        """What each host option does to a listing, as the class reference says."""
+        root = self.root
+        encoded = beside(root, "ő dir", ("日本語.txt", "é.txt"))
+        plain = {path: self.listed(path) for path in (root, encoded)}
+
+        def same(header, entries, path):
+            return (header, entries) == plain[path]
+
+        def no_folder_items(header, entries, path):  # Folder and every Item nil, OK true
+            want_header, want_entries = plain[path]
+            return header == dict(want_header, folder=None) and entries == [dict(e, item=None) for e in want_entries]
+
+        def ansi(header, entries, path):  # read by the ANSI functions: '?' for what 1252 lacks, no Item then
+            want_header, want_entries = plain[path]
+            names = [ansi_read(e["name"]) for e in want_entries]
+            return header == want_header and entries == [
+                dict(e, name=n, displayName=n, item=e["item"] if "?" not in n else None)
+                for n, e in zip(names, want_entries)]
+
+        def not_read(header, entries, path):
+            return header == dict(plain[path][0], ok=False, count=0) and not entries
+
+        for args, path, status, holds in (
+                (("--host-version", "5.8"), root, 0, same),  # 12-byte method rows
+                (("--no-version",), root, 0, same),
+                (("--data-offset", "0"), root, 0, same),
+                (("--data-offset", "0x10"), root, 0, same),
+                (("--data-offset", "65536"), root, 0, same),
+                (("--path-encoding", "system"), root, 0, same),
+                (("--path-encoding", "system", "--system-encoding", "0x501"), encoded, 0, same),
+                (("--without", "REALLockObject"), root, 0, no_folder_items),
+                (("--without", "REALUnlockString"), root, 1, not_read),
+                (("--no-convert",), root, 0, ansi),
+                (("--no-convert",), encoded, 1, not_read)):  # a path not ASCII, and no conversion
+            run = flz("--json", "--audit", *args, path)
+            header, *entries, audit = lines_of(run)
+            self.check(run.returncode == status and holds(header, entries, path) and audit["audit"]["strings"] == 0,
+                       f"{args} on {path}: exit {run.returncode}, {header}, {entries[:2]}")
+        self.check(any("?" in ansi_read(e["name"]) for e in plain[root][1]), "names the ANSI reading changes")
 
     def test_recursive(self):
         root = self.root
