@@ -277,6 +277,19 @@ class Cli(unittest.TestCase):
                        f"{args} on {path}: exit {run.returncode}, {header}, {entries[:2]}")
         self.check(any("?" in ansi_read(e["name"]) for e in plain[root][1]), "names the ANSI reading changes")
 
+    def test_folders(self):
+        """./run list without a FOLDER lists the current folder; a relative FOLDER is taken from it."""
+        root = self.root
+        run_script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN))), "run")
+        for args, folder in (((), root), (("sub",), os.path.join(root, "sub")),
+                             (("sub/.deep",), os.path.join(root, "sub", ".deep"))):
+            run = subprocess.run([run_script, "list", "--json", *args], capture_output=True, timeout=500, cwd=root)
+            self.check(run.returncode == 0, f"{args}: exit {run.returncode}, {run.stderr[-300:]}")
+            header, *entries = lines_of(run)
+            self.check(header["folder"] == windows_path(folder) and header["ok"]
+                       and sorted(e["name"] for e in entries) == sorted(os.listdir(folder)),
+                       f"{args} from {root}: {header}")
+
     def test_recursive(self):
         root = self.root
         os.symlink("..", os.path.join(root, "sub", "up"))  # listed, never entered
