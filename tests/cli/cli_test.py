@@ -173,19 +173,22 @@ class Cli(unittest.TestCase):
             self.check(dates == sorted(dates) and len(dates) == len(names), f"--sort {sort}: {dates}")
             self.check(sort != "modification" or entries[0]["name"] == OLD_NAME, "a date before 1904 first")
 
-        # A host without REALSetStringEncoding gets each name as untagged UTF-16 bytes: where they
-        # are not UTF-8, the JSON carries them too, so every name reads back.
+        # Where a name's host string is not valid text in its encoding, the JSON carries its bytes
+        # too, so every name reads back: untagged UTF-16 (a host without REALSetStringEncoding),
+        # and UTF-16 tagged UTF-8.
         untagged = beside(root, "untagged", ("é", "abc", "日本語.txt"))
-        header, entries = self.listed(untagged, ("--without", "REALSetStringEncoding"))
-        read = []
-        for e in entries:
-            for key in ("name", "displayName"):
-                raw = bytes.fromhex(e[key + "Bytes"]) if key + "Bytes" in e else e[key].encode("utf-8")
-                self.check((key + "Bytes" in e) == (not valid_utf8(raw)), f"{key}Bytes of {raw}: {e}")
-                read.append(raw.decode("utf-16-le"))
-        self.check(sorted(read) == sorted(os.listdir(untagged) * 2), f"the names read back: {read}")
-        bytes_of = {e.get("nameBytes") for e in entries}
-        self.check("e900" in bytes_of and None in bytes_of, f"é as E9 00, abc as its text: {entries}")
+        for what, run in (("untagged", flz("--json", "--without", "REALSetStringEncoding", untagged)),
+                          ("tagged UTF-8", faulty("mistag", "--json", untagged))):
+            header, *entries = lines_of(run)
+            read = []
+            for e in entries:
+                for key in ("name", "displayName"):
+                    raw = bytes.fromhex(e[key + "Bytes"]) if key + "Bytes" in e else e[key].encode("utf-8")
+                    self.check((key + "Bytes" in e) == (not valid_utf8(raw)), f"{what}: {key}Bytes of {raw}: {e}")
+                    read.append(raw.decode("utf-16-le", errors="replace"))
+            self.check(sorted(read) == sorted(os.listdir(untagged) * 2), f"{what}: the names read back: {read}")
+            bytes_of = {e.get("nameBytes") for e in entries}
+            self.check("e900" in bytes_of and None in bytes_of, f"{what}: é as E9 00, abc as its text: {entries}")
 
         # Two entries the file system below gives one name (Wine reads a byte that is not UTF-8 as
         # U+FFFD): the Item of each names the entry the system finds by that name.
@@ -239,6 +242,7 @@ class Cli(unittest.TestCase):
     def test_host_options(self):
         """What each host option does to a listing, as the class reference says."""
         root = self.root
+        open(os.path.join(root, "café.txt"), "wb").close()  # in code page 1252, not ASCII
         encoded = beside(root, "ő dir", ("日本語.txt", "é.txt"))
         plain = {path: self.listed(path) for path in (root, encoded)}
 
