@@ -225,7 +225,7 @@ class Cli(unittest.TestCase):
         pattern = rb"./run list: (\d+) entries per round, (\d+) (rounds?), (\d+\.\d{3}) s per round, " \
                   rb"peak working set (\d+) bytes\n"
         for args, entries, rounds in ((("--stats",), len(os.listdir(root)), 1),
-                                      (("--stats", "--recursive", "--repeat", "0x10"), tree, 16),
+                                      (("--stats", "--recursive", "--repeat", "0x100"), tree, 256),
                                       (("--json", "--stats", "--repeat", "3"), len(os.listdir(root)), 3)):
             start = time.monotonic()
             run = flz(*args, root)
