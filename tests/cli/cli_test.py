@@ -276,9 +276,11 @@ class Cli(unittest.TestCase):
                 (("--no-convert",), root, 0, ansi),
                 (("--no-convert",), encoded, 1, not_read)):  # a path not ASCII, and no conversion
             run = flz("--json", "--audit", *args, path)
-            header, *entries, audit = lines_of(run)
-            self.check(run.returncode == status and holds(header, entries, path) and audit["audit"]["strings"] == 0,
-                       f"{args} on {path}: exit {run.returncode}, {header}, {entries[:2]}")
+            lines = lines_of(run) if run.returncode == status else []
+            header, entries, audit = (lines[0], lines[1:-1], lines[-1]) if len(lines) >= 2 else (None, [], None)
+            self.check(audit == {"audit": {"strings": 0, "objects": 0, "doubleReleases": 0, "contractFailures": 0}}
+                       and holds(header, entries, path),
+                       f"{args} on {path}: exit {run.returncode}, {header}, {entries[:2]}, {run.stderr[-300:]}")
         self.check(any("?" in ansi_read(e["name"]) for e in plain[root][1]), "names the ANSI reading changes")
 
     def test_folders(self):
