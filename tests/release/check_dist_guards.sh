@@ -42,6 +42,7 @@ cp "$work/changelog" "$tree/CHANGELOG.md"
 git -C "$tree" -c user.name=release -c user.email=release@localhost commit -q -am "another release"
 refused "a changelog of another release" "CHANGELOG.md's latest release is 99\.0\.0, the build's version [0-9]+\.[0-9]+\.[0-9]+$"
 git -C "$tree" reset -q --hard HEAD~1
+rm -rf "$tree/dist"   # an archive it wrote, refusing nothing, would fail the checks below
 
 for epoch in 315532799 4354819199 -1 12x 99999999999; do
   refused "SOURCE_DATE_EPOCH=$epoch" "the archive's date \($epoch seconds since 1970\) is not one a zip entry can hold" \
