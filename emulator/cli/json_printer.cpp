@@ -38,6 +38,16 @@ class Line {
     if (s) appendJsonString(out_, *s);
     else out_ += "null";
   }
+  // Bytes as a string of two lowercase hex digits each.
+  void hex(const std::string& bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    for (const char c : bytes) {
+      out_ += kHex[static_cast<unsigned char>(c) >> 4];
+      out_ += kHex[c & 15];
+    }
+    out_ += '"';
+  }
   void boolean(bool b) { out_ += b ? "true" : "false"; }
   void integer(int64_t v) {
     char buffer[24];
@@ -111,7 +121,9 @@ void JsonPrinter::entry(const EntryRecord& e) {
   Line j(line_);
   j.key("index").integer(e.index);
   j.key("name").text(e.name);
+  if (e.nameBytes) j.key("nameBytes").hex(*e.nameBytes);
   j.key("displayName").text(e.displayName);
+  if (e.displayNameBytes) j.key("displayNameBytes").hex(*e.displayNameBytes);
   j.key("item").text(e.item);
   j.key("visible").boolean(e.visible);
   j.key("directory").boolean(e.directory);

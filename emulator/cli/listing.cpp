@@ -7,6 +7,7 @@
 
 #include "emulator/support.h"
 #include "emulator/utf8.h"
+#include "utf8_sequence.h"
 
 namespace flzcli {
 
@@ -41,11 +42,17 @@ const Accessor<int32_t> kIntegers[] = {
     {"WinFileAttributes", &EntryRecord::winFileAttributes},
     {"FinderFlags", &EntryRecord::finderFlags},
 };
-const Accessor<std::optional<std::string>> kStrings[] = {
-    {"Name", &EntryRecord::name},
-    {"DisplayName", &EntryRecord::displayName},
-    {"Type", &EntryRecord::type},
-    {"Creator", &EntryRecord::creator},
+// A string answer, and for the names where to keep the host string's bytes.
+struct TextAccessor {
+  const char* method;
+  std::optional<std::string> EntryRecord::*field;
+  std::optional<std::string> EntryRecord::*bytes;
+};
+const TextAccessor kStrings[] = {
+    {"Name", &EntryRecord::name, &EntryRecord::nameBytes},
+    {"DisplayName", &EntryRecord::displayName, &EntryRecord::displayNameBytes},
+    {"Type", &EntryRecord::type, nullptr},
+    {"Creator", &EntryRecord::creator, nullptr},
 };
 const Accessor<std::optional<std::string>> kMemoryBlocks[] = {
     {"FSSpec", &EntryRecord::fsSpec},
@@ -63,6 +70,20 @@ const char* sortMethod(Sort sort) {
     case Sort::None: break;
   }
   return nullptr;
+}
+
+// Whether a host string's UTF-8 text gives its bytes back: valid UTF-8 that
+// encodes into the string's encoding as those bytes (untagged bytes are their
+// own text). Not so for bytes invalid in their encoding, or a lone surrogate.
+bool readsBack(const std::string& text, const std::string& bytes, uint32_t encoding) {
+  for (size_t k = 0; k < text.size();) {
+    const size_t n = static_cast<unsigned char>(text[k]) < 0x80 ? 1 : utf8Sequence(text, k);
+    if (n == 0) return false;
+    k += n;
+  }
+  if (text == bytes) return true;
+  const std::optional<std::string> again = emu::encode(emu::fromUtf8(text), encoding);
+  return again && *again == bytes;
 }
 
 // A folder's path in one form for every way of writing it (".." resolved,
@@ -150,7 +171,7 @@ class Walker {
     for (const auto& a : kFlags) e.*a.field = answer(list, a.method).b;
     for (const auto& a : kDoubles) e.*a.field = answer(list, a.method).d;
     for (const auto& a : kIntegers) e.*a.field = answer(list, a.method).i;
-    for (const auto& a : kStrings) e.*a.field = host_.callString(list, a.method, index_);
+    for (const auto& a : kStrings) e.*a.field = text(list, a.method, a.bytes ? &(e.*a.bytes) : nullptr);
     for (const auto& a : kMemoryBlocks) {
       e.*a.field = std::nullopt;
       if (void* block = answer(list, a.method).p) {
@@ -175,6 +196,21 @@ class Walker {
     e.path.assign(prefix);
     if (e.name) e.path += *e.name;
     return enter;
+  }
+
+  // A string answer as UTF-8 (nullopt for nil), released; with bytes, also
+  // the string's own bytes where the text does not give them back.
+  std::optional<std::string> text(emu::HostObject list, const char* method, std::optional<std::string>* bytes) {
+    if (bytes) bytes->reset();
+    void* s = answer(list, method).p;
+    if (!s) return std::nullopt;
+    std::string utf8 = host_.utf8(s);
+    if (bytes) {
+      std::string raw = host_.bytes(s);
+      if (!readsBack(utf8, raw, host_.encoding(s))) *bytes = std::move(raw);
+    }
+    host_.release(s);
+    return utf8;
   }
 
   Value answer(emu::HostObject list, const char* method) {

@@ -33,6 +33,9 @@ struct EntryRecord {
   int depth = 0;     // 0 for the entries of the listed folder itself
   std::string path;  // relative to the listed folder, joined with backslashes
   std::optional<std::string> name, displayName, item, type, creator;
+  // The host string's own bytes of Name and DisplayName where the UTF-8 text
+  // above does not give them back; nullopt where it does.
+  std::optional<std::string> nameBytes, displayNameBytes;
   std::optional<std::string> fsSpec, fsRef, hfsUniStr255;  // a memory block: never expected
   bool visible = false, directory = false, isBundle = false;
   double physicalDataLength = 0, logicalDataLength = 0;

@@ -26,9 +26,6 @@ bool isHex(const std::string& s) {
   return true;
 }
 
-const CLI::Validator kDecimal(
-    [](std::string& s) { return isDecimal(s) ? std::string() : "Value " + s + " is not a decimal number"; },
-    "", "DECIMAL");
 const CLI::Validator kDecimalOrHex(
     [](std::string& s) {
       return isDecimal(s) || isHex(s) ? std::string() : "Value " + s + " is neither decimal nor 0x hex";
@@ -100,7 +97,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   app.add_flag("--audit", o.audit, "Print the audit line; exit 3 unless clean");
   app.add_option("--repeat", o.repeat, "List N times (1 to 1000000), print the last")
       ->type_name("N")
-      ->check(quiet(kDecimal))
+      ->check(quiet(kDecimalOrHex))
       ->check(quiet(CLI::Range(1, 1000000)));
   app.add_flag("--stats", o.stats, "Print counts, time and peak memory on stderr");
   double version = 0;

@@ -24,7 +24,8 @@ class Printer : public EntrySink {
 };
 
 // A header line, then one object per entry; with recursion each entry also
-// carries its path and depth, and each directory its sub-list's listOk.
+// carries its path and depth, and each directory its sub-list's listOk. A
+// name whose text does not give its host string's bytes back carries them too.
 class JsonPrinter : public Printer {
  public:
   JsonPrinter(Output& out, bool recursive) : Printer(out), recursive_(recursive) {}

@@ -71,6 +71,29 @@ def make_fixture(root):
             stamp(path, calendar.timegm((1902, 6, 15, 12, 0, 0)) if name == OLD_NAME else next(moments))
 
 
+def beside(root, name, names=()):
+    """A folder next to the fixture, holding empty files of those names (str or bytes)."""
+    folder = os.path.join(os.path.dirname(root), name)
+    os.mkdir(folder)
+    for n in names:
+        open(os.path.join(os.fsencode(folder), os.fsencode(n)), "wb").close()
+    return folder
+
+
+def ansi_read(name):
+    """A name as the ANSI functions read it in code page 1252: '?' for each UTF-16 unit it lacks."""
+    return "".join(c if c.encode("cp1252", errors="ignore") else "?" * (len(c.encode("utf-16-le")) // 2)
+                   for c in name)
+
+
+def valid_utf8(raw):
+    try:
+        raw.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
 def seconds_1904(unix_ns):
     """Whole seconds of the FILETIME, the fraction dropped, counted from 1904."""
     ticks = unix_ns // 100 + TICKS_1601_TO_1970
@@ -149,6 +172,129 @@ class Cli(unittest.TestCase):
             dates = [e[key] for e in entries]
             self.check(dates == sorted(dates) and len(dates) == len(names), f"--sort {sort}: {dates}")
             self.check(sort != "modification" or entries[0]["name"] == OLD_NAME, "a date before 1904 first")
+
+        # Where a name's host string is not valid text in its encoding, the JSON carries its bytes
+        # too, so every name reads back: untagged UTF-16 (a host without REALSetStringEncoding),
+        # and UTF-16 tagged UTF-8.
+        untagged = beside(root, "untagged", ("é", "abc", "日本語.txt"))
+        for what, run in (("untagged", flz("--json", "--without", "REALSetStringEncoding", untagged)),
+                          ("tagged UTF-8", faulty("mistag", "--json", untagged))):
+            header, *entries = lines_of(run)
+            read = []
+            for e in entries:
+                for key in ("name", "displayName"):
+                    raw = bytes.fromhex(e[key + "Bytes"]) if key + "Bytes" in e else e[key].encode("utf-8")
+                    self.check((key + "Bytes" in e) == (not valid_utf8(raw)), f"{what}: {key}Bytes of {raw}: {e}")
+                    read.append(raw.decode("utf-16-le", errors="replace"))
+            self.check(sorted(read) == sorted(os.listdir(untagged) * 2), f"{what}: the names read back: {read}")
+            bytes_of = {e.get("nameBytes") for e in entries}
+            self.check("e900" in bytes_of and None in bytes_of, f"{what}: é as E9 00, abc as its text: {entries}")
+
+        # Two entries the file system below gives one name (Wine reads a byte that is not UTF-8 as
+        # U+FFFD): the Item of each names the entry the system finds by that name.
+        twins = beside(root, "twins", (b"a\xef\xbf\xbd", b"a\xff"))
+        header, entries = self.listed(twins)
+        same = ("a\ufffd", windows_path(os.path.join(twins, "a\ufffd")))
+        self.check([(e["name"], e["item"]) for e in entries] == [same, same], f"twins: {entries}")
+
+    def test_numbers(self):
+        """Each N and CODE option takes 0x hex for the number it takes in decimal."""
+        root = self.root
+        encoded = beside(root, "ő dir", ("in 1250.txt",))  # ő: Windows-1250, not Latin-1 or Mac Roman
+        for option, hexadecimal, decimal, args, folder, status in (
+                ("--repeat", "0x10", "16", ("--stats",), root, 0),
+                ("--repeat", "0xF4241", "1000001", (), root, 64),
+                ("--data-offset", "0x10000", "65536", ("--audit",), root, 0),
+                ("--data-offset", "0x1FFFC", "131068", (), root, 64),
+                ("--system-encoding", "0x501", "1281", ("--path-encoding", "system"), encoded, 0)):
+            runs = [flz("--json", option, value, *args, folder) for value in (hexadecimal, decimal)]
+            what = f"{option} {hexadecimal} as {decimal}: exit {[r.returncode for r in runs]}"
+            if status == 0:  # the same listing, and a complete one
+                self.check(all(r.returncode == 0 for r in runs) and runs[0].stdout == runs[1].stdout
+                           and lines_of(runs[0])[0]["ok"], f"{what}, {runs[0].stdout[:200]}")
+            else:  # read as a number, then out of range
+                self.check(all(r.returncode == status and f"Value {value} not in range".encode() in r.stderr
+                               for r, value in zip(runs, (hexadecimal, decimal))), f"{what}, {runs[0].stderr}")
+        run = flz("--stats", "--repeat", "0x10", root)
+        self.check(run.returncode == 0 and b", 16 rounds, " in run.stderr, f"--repeat 0x10: {run.stderr}")
+
+    def test_stats(self):
+        """The --stats line: the entries of one round, the rounds, the seconds per round, the peak."""
+        root = self.root
+        tree = sum(len(dirs) + len(names) for _, dirs, names in os.walk(root))
+        pattern = rb"./run list: (\d+) entries per round, (\d+) (rounds?), (\d+\.\d{3}) s per round, " \
+                  rb"peak working set (\d+) bytes\n"
+        for args, entries, rounds in ((("--stats",), len(os.listdir(root)), 1),
+                                      (("--stats", "--recursive", "--repeat", "0x100"), tree, 256),
+                                      (("--json", "--stats", "--repeat", "3"), len(os.listdir(root)), 3)):
+            start = time.monotonic()
+            run = flz(*args, root)
+            wall = time.monotonic() - start
+            said = re.fullmatch(pattern, run.stderr)
+            self.check(run.returncode == 0 and said, f"{args}: exit {run.returncode}, {run.stderr}")
+            if not said:
+                continue
+            self.check(int(said[1]) == entries and int(said[2]) == rounds, f"{args}: {said[0]}, want {entries}, {rounds}")
+            self.check(said[3] == (b"round" if rounds == 1 else b"rounds"), f"{args}: {said[3]}")
+            self.check(0 <= float(said[4]) * rounds <= wall, f"{args}: {said[4]} s a round, {wall:.3f} s in all")
+            self.check(2**20 <= int(said[5]) < 2**32, f"{args}: peak working set {said[5]}")
+
+    def test_host_options(self):
+        """What each host option does to a listing, as the class reference says."""
+        root = self.root
+        open(os.path.join(root, "café.txt"), "wb").close()  # in code page 1252, not ASCII
+        encoded = beside(root, "ő dir", ("日本語.txt", "é.txt"))
+        plain = {path: self.listed(path) for path in (root, encoded)}
+
+        def same(header, entries, path):
+            return (header, entries) == plain[path]
+
+        def no_folder_items(header, entries, path):  # Folder and every Item nil, OK true
+            want_header, want_entries = plain[path]
+            return header == dict(want_header, folder=None) and entries == [dict(e, item=None) for e in want_entries]
+
+        def ansi(header, entries, path):  # read by the ANSI functions: '?' for what 1252 lacks, no Item then
+            want_header, want_entries = plain[path]
+            names = [ansi_read(e["name"]) for e in want_entries]
+            return header == want_header and entries == [
+                dict(e, name=n, displayName=n, item=e["item"] if "?" not in n else None)
+                for n, e in zip(names, want_entries)]
+
+        def not_read(header, entries, path):
+            return header == dict(plain[path][0], ok=False, count=0) and not entries
+
+        for args, path, status, holds in (
+                (("--host-version", "5.8"), root, 0, same),  # 12-byte method rows
+                (("--no-version",), root, 0, same),
+                (("--data-offset", "0"), root, 0, same),
+                (("--data-offset", "0x10"), root, 0, same),
+                (("--data-offset", "65536"), root, 0, same),
+                (("--path-encoding", "system"), root, 0, same),
+                (("--path-encoding", "system", "--system-encoding", "0x501"), encoded, 0, same),
+                (("--without", "REALLockObject"), root, 0, no_folder_items),
+                (("--without", "REALUnlockString"), root, 1, not_read),
+                (("--no-convert",), root, 0, ansi),
+                (("--no-convert",), encoded, 1, not_read)):  # a path not ASCII, and no conversion
+            run = flz("--json", "--audit", *args, path)
+            lines = lines_of(run) if run.returncode == status else []
+            header, entries, audit = (lines[0], lines[1:-1], lines[-1]) if len(lines) >= 2 else (None, [], None)
+            self.check(audit == {"audit": {"strings": 0, "objects": 0, "doubleReleases": 0, "contractFailures": 0}}
+                       and holds(header, entries, path),
+                       f"{args} on {path}: exit {run.returncode}, {header}, {entries[:2]}, {run.stderr[-300:]}")
+        self.check(any("?" in ansi_read(e["name"]) for e in plain[root][1]), "names the ANSI reading changes")
+
+    def test_folders(self):
+        """./run list without a FOLDER lists the current folder; a relative FOLDER is taken from it."""
+        root = self.root
+        run_script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN))), "run")
+        for args, folder in (((), root), (("sub",), os.path.join(root, "sub")),
+                             (("sub/.deep",), os.path.join(root, "sub", ".deep"))):
+            run = subprocess.run([run_script, "list", "--json", *args], capture_output=True, timeout=500, cwd=root)
+            self.check(run.returncode == 0, f"{args}: exit {run.returncode}, {run.stderr[-300:]}")
+            header, *entries = lines_of(run)
+            self.check(header["folder"] == windows_path(folder) and header["ok"]
+                       and sorted(e["name"] for e in entries) == sorted(os.listdir(folder)),
+                       f"{args} from {root}: {header}")
 
     def test_recursive(self):
         root = self.root
@@ -345,6 +491,19 @@ class Cli(unittest.TestCase):
         self.check(any(" 5368709120 " in r and r.endswith("big.bin") for r in rows), "the 5 GiB size")
         old = next(r for r in rows if r.endswith(OLD_NAME))
         self.check(re.search(r" 1902-06-1[456] \d\d:\d\d:\d\d ", old), f"a date before 1904: {old}")
+
+        # The attribute letters, R H S D A or a dash each, then L for a link.
+        marked = beside(root, "marked", (".hidden", "plain", "read-only"))
+        os.mkdir(os.path.join(marked, "folder"))
+        os.mkdir(os.path.join(marked, "read-only folder"))
+        os.symlink("folder", os.path.join(marked, "link to a folder"))
+        for name in ("read-only", "read-only folder"):
+            os.chmod(os.path.join(marked, name), 0o555)
+        self.addCleanup(os.chmod, os.path.join(marked, "read-only folder"), 0o755)
+        rows = flz(marked).stdout.decode("utf-8").splitlines()
+        for name, letters in ((".hidden", "-H--A"), ("plain", "----A"), ("read-only", "R---A"),
+                              ("folder", "---D-"), ("read-only folder", "R--D-"), ("link to a folder", "---D-L")):
+            self.check(any(r.endswith(f"  {letters:8}  {name}") for r in rows), f"{name}: {letters}, rows {rows}")
 
     def test_errors(self):
         root = self.root

@@ -9,7 +9,10 @@
    strand  builds a host string and never gives it back;
    and, whenever the plugin asks for a folder's path:
    unreadable  gives no path for a folder named "locked", so that its list
-          cannot be read. */
+          cannot be read;
+   and, whenever the plugin converts a string to UTF-8:
+   mistag  answers the string's own bytes tagged UTF-8 (UTF-16 that is not
+          valid UTF-8, for most names). */
 #include <string.h>
 #include <windows.h>
 
@@ -19,6 +22,10 @@ typedef void(__cdecl* Unlock)(void*);
 typedef void*(__cdecl* PathOf)(void*);
 typedef void(__cdecl* UnlockString)(void*);
 typedef void*(__cdecl* BuildString)(const char*, int);
+typedef void(__cdecl* SetEncoding)(void*, unsigned);
+typedef void*(__cdecl* Convert)(void*, unsigned);
+
+static const unsigned kUtf8 = 0x08000100u;
 
 /* The two words of a host string the plugin reads: text from buffer + 1. */
 typedef struct {
@@ -31,6 +38,7 @@ typedef struct {
 static Resolver g_host;
 static Unlock g_unlock;
 static PathOf g_pathOf;
+static Convert g_convert;
 static char g_fault[32]; /* one fault or several, comma-separated */
 
 static int deeper(volatile int depth) {
@@ -66,8 +74,22 @@ static void* __cdecl faultyPathOf(void* item) {
   return path;
 }
 
+static void* __cdecl faultyConvert(void* str, unsigned encoding) {
+  if (str && encoding == kUtf8 && strstr(g_fault, "mistag")) {
+    const HostString* s = (const HostString*)str;
+    void* copy = ((BuildString)g_host("REALBuildString"))(s->buffer + 1, s->length);
+    if (copy) ((SetEncoding)g_host("REALSetStringEncoding"))(copy, kUtf8);
+    return copy;
+  }
+  return g_convert(str, encoding);
+}
+
 static void* __cdecl resolve(const char* name) {
   void* f = g_host(name);
+  if (f && strcmp(name, "REALConvertString") == 0) {
+    g_convert = (Convert)f;
+    return (void*)faultyConvert;
+  }
   if (f && strcmp(name, "REALpathFromFolderItem") == 0) {
     g_pathOf = (PathOf)f;
     return (void*)faultyPathOf;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check_dist_guards.sh SOURCE WORK: in a checkout of SOURCE's working tree,
-# ./run dist refuses a tree that differs from its commit and a date no zip
-# entry can hold, each with exit 70 and a line; takes the last date there is;
+# ./run dist refuses a tree that differs from its commit, a changelog whose
+# latest release is another version and a date no zip entry can hold, each
+# with exit 70 and a line; takes the last date there is;
 # calls started together all give the same archive; and a tree outside git
 # still builds, dated from the latest release.
 set -uo pipefail
@@ -23,7 +24,7 @@ refused() {   # WHAT PATTERN [VAR=VALUE...]: dist exits 70 with a line matching 
      compgen -G "$tree/dist/*.zip" >/dev/null; then
     fail "$what: exit $code, $(tail -c 300 "$work/err")"
   else
-    echo "ok   $what: $(cat "$work/err")"
+    echo "ok   $what: $(tail -n 1 "$work/err")"
   fi
 }
 
@@ -34,6 +35,14 @@ refused "a staged change" "tracked files differ .*: LICENSE; "
 git -C "$tree" rm -q --cached LICENSE && rm "$tree/docs/FileListZEK.md"
 refused "a removed file, a file out of the index" "tracked files differ .*: LICENSE, docs/FileListZEK.md; "
 git -C "$tree" checkout -q HEAD -- .
+
+# A committed changelog whose latest release is not the build's version.
+awk '!done && /^## \[[0-9]/ { print "## [99.0.0] - 2027-01-01\n"; done = 1 } { print }' "$tree/CHANGELOG.md" >"$work/changelog"
+cp "$work/changelog" "$tree/CHANGELOG.md"
+git -C "$tree" -c user.name=release -c user.email=release@localhost commit -q -am "another release"
+refused "a changelog of another release" "CHANGELOG.md's latest release is 99\.0\.0, the build's version [0-9]+\.[0-9]+\.[0-9]+$"
+git -C "$tree" reset -q --hard HEAD~1
+rm -rf "$tree/dist"   # an archive it wrote, refusing nothing, would fail the checks below
 
 for epoch in 315532799 4354819199 -1 12x 99999999999; do
   refused "SOURCE_DATE_EPOCH=$epoch" "the archive's date \($epoch seconds since 1970\) is not one a zip entry can hold" \
