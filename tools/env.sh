@@ -13,20 +13,35 @@ flz_configure() {
 }
 
 # flz_command_line_fits NAME PROGRAM [ARGS...]: whether Windows can pass this
-# command line (at most 32,765 UTF-16 units, the program's Windows path
-# included), and if not a line on stderr that NAME starts. Past it, Wine starts
-# nothing and says nothing. Counted from the bytes, whatever the locale: each
-# byte that does not continue a UTF-8 sequence is one unit, the lead byte of
-# a four-byte sequence one more.
+# command line (at most 32,766 UTF-16 units as Wine writes it), and if not a
+# line on stderr that NAME starts. Past it, Wine starts nothing and says
+# nothing. Wine writes the program's Windows path in quotes, then each
+# argument after a space: a quote as \", with the backslashes before it
+# doubled; an argument that is empty or holds a space or a tab in quotes,
+# with the backslashes before its closing quote doubled. Counted from the
+# bytes, whatever the locale: each byte that does not continue a UTF-8
+# sequence is one unit, the lead byte of a four-byte sequence one more.
 flz_command_line_fits() {
   local name=$1
   shift
   local program=$1
   [ -e "$program" ] && program="Z:$(realpath "$program")"
-  local units
-  units=$(( $( { printf '%s\0' "$program" "${@:2}"; } | LC_ALL=C tr -d '\200-\277' | wc -c) +
-            $( { printf '%s' "$program" "${@:2}"; } | LC_ALL=C tr -dc '\360-\364' | wc -c) ))
-  [ "$units" -le 32765 ] && return 0
-  echo "$name: the command line is $units UTF-16 units long; Windows passes at most 32765" >&2
+  # Each argument as Wine writes it, one per NUL-ended record; the first is the program.
+  local quoted='
+    s/(\\*)"/\1\1\\"/g
+    1b quote
+    /^$/b quote
+    /[[:blank:]]/b quote
+    b
+    :quote
+    s/(\\*)$/\1\1/
+    s/^/"/
+    s/$/"/'
+  local written units
+  written=$(printf '%s\0' "$program" "${@:2}" | LC_ALL=C sed -z -E "$quoted" | LC_ALL=C tr -d '\200-\277' | wc -c)
+  # The NULs stand for the spaces between arguments, one too many.
+  units=$(( written - 1 + $(printf '%s' "$program" "${@:2}" | LC_ALL=C tr -dc '\360-\364' | wc -c) ))
+  [ "$units" -le 32766 ] && return 0
+  echo "$name: the command line is $units UTF-16 units long; Windows passes at most 32766" >&2
   return 1
 }

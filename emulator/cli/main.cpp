@@ -56,7 +56,7 @@ std::string statsLine(int64_t entries, int rounds, ULONGLONG startMs) {
 }
 
 int run(const Options& options, ULONGLONG startMs) {
-  std::wstring folder = options.folder ? absoluteWindowsPath(emu::fromUtf8(*options.folder)) : currentFolder();
+  std::wstring folder = absoluteWindowsPath(options.folder ? emu::fromUtf8(*options.folder) : currentFolder());
   std::string plugin = emu::toUtf8(absoluteWindowsPath(emu::fromUtf8(options.plugin)));
 
   emu::Host host(options.config);
@@ -104,7 +104,7 @@ int run(const Options& options, ULONGLONG startMs) {
   flushOut();
   if (options.stats) writeErr(statsLine(walked.entries, options.repeat, startMs));
   if (!walked.header.ok) {
-    writeErr("./run list: the list of " + shownName(emu::toUtf8(folder), false) +
+    writeErr("./run list: the list of " + shownPath(emu::toUtf8(folder)) +
              " is not OK: no such folder, not a folder, or it cannot be read\n");
   }  // each sub-folder not read has had its line
   // An audit not clean wins over a list not OK.

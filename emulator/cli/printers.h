@@ -62,9 +62,13 @@ std::string attributeLetters(uint32_t attributes);
 // as \\, a character below 32 or 127 as an escape (\n, \t, \r, \x1b), a C1
 // control, U+2028, U+2029 or a bidirectional control as \u{202e}, and a byte
 // that is not UTF-8 as \xff, so that no name moves the cursor, starts or
-// reorders a row or sends the terminal a command. A path keeps its
-// backslashes as they are (backslashes false).
+// reorders a row or sends the terminal a command. With backslashes false, a
+// backslash stays one backslash.
 std::string shownName(const std::string& name, bool backslashes = true);
+// A Windows path by the same rules, each backslash (a separator: no name of a
+// Windows path holds one) as one backslash; in double quotes when it is empty
+// or a name in it begins or ends with a space, so that a name of spaces shows.
+std::string shownPath(const std::string& path);
 // A string as JSON, quoted; invalid UTF-8 becomes U+FFFD.
 void appendJsonString(std::string& out, const std::string& text);
 

@@ -115,12 +115,22 @@ std::string shownName(const std::string& name, bool backslashes) {
   return shown;
 }
 
+std::string shownPath(const std::string& path) {
+  bool quoted = path.empty();
+  for (size_t k = 0; k < path.size() && !quoted; ++k) {
+    const bool atEdge = k == 0 || k + 1 == path.size() || path[k - 1] == '\\' || path[k + 1] == '\\';
+    quoted = path[k] == ' ' && atEdge;
+  }
+  const std::string shown = shownName(path, false);
+  return quoted ? '"' + shown + '"' : shown;
+}
+
 void Printer::cannotRead(const EntryRecord& e) {
-  out_.error("./run list: cannot read " + shownName(e.item.value_or(e.path), false) + "\n");
+  out_.error("./run list: cannot read " + shownPath(e.item.value_or(e.path)) + "\n");
 }
 
 void TablePrinter::header(const ListHeader& h) {
-  out_.line("Folder: " + (h.folder ? shownName(*h.folder, false) : "(nil)") +
+  out_.line("Folder: " + (h.folder ? shownPath(*h.folder) : "(nil)") +
             format("   OK: %s   Count: %d\n", h.ok ? "true" : "false", h.count));
   out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified (UTC)", "attrs", "name"));
 }

@@ -14,6 +14,9 @@ import time
 import unittest
 
 CASE, HOST_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
+# ./run test gives each run temporary folders of its own, and looks in them at the end.
+tempfile.tempdir = os.environ.get("FLZ_TEST_TEMP") or None
+SHARED_MEMORY = os.environ.get("FLZ_TEST_SHM") or "/dev/shm"
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
 SECONDS_1601_TO_1904 = 9_561_628_800
 ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
@@ -28,14 +31,41 @@ def command(*args, plugin=DLL):
     return [HOST_RUN, FLZ_HOST, "--plugin", plugin, *args]
 
 
-def flz(*args, plugin=DLL, env=None, timeout=500):
-    return subprocess.run(command(*args, plugin=plugin), capture_output=True, timeout=timeout, env=env)
+def flz(*args, plugin=DLL, env=None, timeout=500, cwd=None):
+    return subprocess.run(command(*args, plugin=plugin), capture_output=True, timeout=timeout, env=env, cwd=cwd)
 
 
 def faulty(fault, *args):
     """flz-host with FileListZEK.dll behind the faulty plugin (faults comma-separated)."""
     env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows_path(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT=fault)
     return flz(*args, plugin=FAULTY_DLL, env=env)
+
+
+def flz_arguments(*args):
+    """What Wine gets to write as flz-host's command line for flz(*args)."""
+    program = "Z:" + os.path.realpath(FLZ_HOST).replace("/", "\\")
+    return [program, "--plugin", DLL, *args]
+
+
+def written_units(args):
+    """The UTF-16 units of the command line Wine writes for these arguments: the program and any
+    argument that is empty or holds a space or a tab in quotes, the backslashes before the
+    closing quote doubled; a quote as \\", the backslashes before it doubled."""
+    out = []
+    for k, arg in enumerate(args):
+        text, backslashes = "", 0
+        for c in arg:
+            if c == "\\":
+                backslashes += 1
+            else:
+                if c == '"':
+                    text += "\\" * (backslashes + 1)
+                backslashes = 0
+            text += c
+        if k == 0 or not arg or " " in arg or "\t" in arg:
+            text = '"' + text + "\\" * backslashes + '"'
+        out.append(text)
+    return len(" ".join(out).encode("utf-16-le")) // 2
 
 
 def lines_of(run):
@@ -386,8 +416,8 @@ class Cli(unittest.TestCase):
         dates before 1601 (which only tmpfs keeps) are dates too."""
         moments = {"1970 summer.txt": (1970, 7, 1, 12, 0, 0), "1996 spring.txt": (1996, 3, 12, 12, 0, 0),
                    "2026 winter.txt": (2026, 1, 15, 23, 45, 1), "2100 new year.txt": (2100, 1, 1, 0, 0, 0)}
-        if os.path.isdir("/dev/shm"):
-            scratch = tempfile.TemporaryDirectory(prefix="flz-cli-dates-", dir="/dev/shm")
+        if os.path.isdir(SHARED_MEMORY):
+            scratch = tempfile.TemporaryDirectory(prefix="flz-cli-dates-", dir=SHARED_MEMORY)
             self.addCleanup(scratch.cleanup)
             dated = scratch.name
             moments.update({"1500 new year.txt": (1500, 1, 1, 0, 0, 0), "1600 eve.txt": (1600, 12, 31, 23, 59, 59)})
@@ -576,13 +606,109 @@ class Cli(unittest.TestCase):
             for folder in (os.path.join(root, "x" * 33000), emoji):
                 run = flz(folder, env=env)
                 self.check(run.returncode == 64 and not run.stdout and re.fullmatch(
-                    rb"./run list: the command line is \d+ UTF-16 units long; Windows passes at most 32765\n", run.stderr),
+                    rb"./run list: the command line is \d+ UTF-16 units long; Windows passes at most 32766\n", run.stderr),
                     f"LC_ALL={locale}, a FOLDER too long: exit {run.returncode}, {run.stderr}")
             run = flz(accented, env=env)
             self.check(run.returncode == 1 and b"is not OK" in run.stderr,
                        f"LC_ALL={locale}, 20,000 \u00e9: exit {run.returncode}, {run.stderr[-300:]}")
             names = {e["name"] for e in lines_of(flz("--json", root, env=env))[1:]}
             self.check("日本語.txt" in names, f"LC_ALL={locale}: names read as UTF-8: {names}")
+
+        # The limit counts the command line as Wine writes it: 17,000 quotes are 34,000 units.
+        run = flz('"' * 17000)
+        self.check(run.returncode == 64 and not run.stdout and re.fullmatch(
+            rb"./run list: the command line is 34\d\d\d UTF-16 units long; Windows passes at most 32766\n", run.stderr),
+            f"17,000 quotes: exit {run.returncode}, {run.stderr[-300:]}")
+        # Up to the last unit: a FOLDER of quotes, spaces and a backslash before a quote, whose
+        # names ".." takes back, lists the fixture at 32,766 units and is refused at 32,767.
+        for limit, status in ((32766, 0), (32767, 64)):
+            names = 'a\\' + '"' * 9000 + " "  # quoted already: each space more is one unit more
+            names += " " * (limit - written_units(flz_arguments(os.path.join(root, names, "..", ".."))))
+            folder = os.path.join(root, names, "..", "..")
+            self.check(written_units(flz_arguments(folder)) == limit, f"{limit} units made")
+            run = flz(folder)
+            self.check(run.returncode == status and (status == 64) == (b"Windows passes at most 32766" in run.stderr)
+                       and (status == 64 or b"plain.txt" in run.stdout),
+                       f"a FOLDER of {limit} units as Wine writes it: exit {run.returncode}, {run.stderr[-300:]}")
+
+    def test_paths(self):
+        """FOLDER as the user named it: nothing of a name dropped, relative or long; shown
+        unambiguously in the header and in the lines about folders not read."""
+        base = os.path.join(os.path.dirname(self.root), "named")
+        os.makedirs(os.path.join(base, "sub"))
+        # The plain form drops a dot that ends any name and spaces that end the last one; the
+        # folder must be named by a form the system reads as it stands.
+        handed = {"q": windows_path(base) + "\\q", "q ": windows_path(base) + "\\q \\",
+                  "q.": "\\\\?\\" + windows_path(base) + "\\q.", "q..": "\\\\?\\" + windows_path(base) + "\\q.."}
+        for name in handed:
+            os.mkdir(os.path.join(base, name))
+            open(os.path.join(base, name, f"in [{name}]"), "wb").close()
+
+        def lists(what, folder, own, form, cwd=None):
+            run = flz("--json", *([folder] if folder else []), cwd=cwd)
+            header, *entries = lines_of(run)
+            self.check(run.returncode == 0 and header["ok"] and [e["name"] for e in entries] == [f"in [{own}]"],
+                       f"{what}: exit {run.returncode}, {header}, {[e['name'] for e in entries]}")
+            self.check(header["folder"] == form, f"{what}: handed over as {header['folder']!r}, not {form!r}")
+            self.check(all(e["item"] == form.rstrip("\\") + "\\" + e["name"] for e in entries),
+                       f"{what}: items {[e['item'] for e in entries]}")
+
+        for name, form in handed.items():
+            lists(f"[{name}]", os.path.join(base, name), name, form)
+        lists("relative [./q ]", "./q ", "q ", handed["q "], cwd=base)
+        lists("relative [sub/../q ]", "sub/../q ", "q ", handed["q "], cwd=base)
+        lists("relative [q.]", "q.", "q.", handed["q."], cwd=base)
+        lists("[sub/../q.] from the root", "/" + os.path.relpath(base, "/") + "/sub/../q.", "q.", handed["q."])
+        # The current folder itself, which Wine's own current folder would name without its space or dot.
+        lists("no FOLDER, in [q ]", None, "q ", handed["q "], cwd=os.path.join(base, "q "))
+        lists("[.] in [q.]", ".", "q.", handed["q."], cwd=os.path.join(base, "q."))
+        lists("[../q..] in [q.]", "../q..", "q..", handed["q.."], cwd=os.path.join(base, "q."))
+
+        # The \\?\ form is read as it stands: its ".." is a name, and no folder has it.
+        verbatim = "\\\\?\\" + windows_path(base) + "\\sub\\.."
+        run = flz("--json", verbatim)
+        header = lines_of(run)[0]
+        self.check(run.returncode == 1 and header == {"folder": verbatim, "ok": False, "count": 0},
+                   f"a \\\\?\\ FOLDER with '..': exit {run.returncode}, {header}")
+
+        # 300 units ending in "q " (and in "q."), beside a "q" of their own.
+        deep = os.path.join(base, "long")
+        os.mkdir(deep)
+        remaining = 300 - len(windows_path(deep)) - len("\\q ")
+        while remaining > 0:  # names of at most 200 units, each after its separator
+            units = min(200, remaining - 1)
+            units -= remaining - 1 - units == 1
+            deep = os.path.join(deep, "d" * units)
+            remaining -= units + 1
+        for name in ("q", "q ", "q."):
+            os.makedirs(os.path.join(deep, name))
+            open(os.path.join(deep, name, f"in [{name}]"), "wb").close()
+        self.check(len(windows_path(os.path.join(deep, "q "))) == 300, "300 units")
+        lists("300 units, [q ]", os.path.join(deep, "q "), "q ", windows_path(deep) + "\\q \\")
+        lists("300 units, [q.]", os.path.join(deep, "q."), "q.", "\\\\?\\" + windows_path(deep) + "\\q.")
+
+        # Shown: separators as one backslash, each character by the name rules, and in quotes
+        # when a name in it begins or ends with a space.
+        os.mkdir(os.path.join(base, " "))
+        os.mkdir(os.path.join(base, "n240_x"))
+        for name, shown, count in (("n240_x", windows_path(base) + "\\n240_x", 0),
+                                   (" ", f'"{windows_path(base)}\\ \\"', 0),
+                                   ("q ", f'"{handed["q "]}"', 1), ("q.", handed["q."], 1)):
+            rows = flz(os.path.join(base, name)).stdout.decode("utf-8").splitlines()
+            self.check(rows and rows[0] == f"Folder: {shown}   OK: true   Count: {count}", f"[{name}]: header {rows[:1]}")
+        missing = os.path.join(base, "two\nlines\u202e")
+        run = flz(missing)
+        self.check(run.returncode == 1 and run.stderr.decode("utf-8") == "./run list: the list of " + windows_path(base) +
+                   "\\two\\nlines\\u{202e} is not OK: no such folder, not a folder, or it cannot be read\n",
+                   f"a missing folder with controls in its name: {run.stderr}")
+        self.check(run.stdout.decode("utf-8").startswith("Folder: " + windows_path(base) + "\\two\\nlines\\u{202e}   OK: false"),
+                   f"its header: {run.stdout[:200]}")
+        # A sub-folder not read, below a name that begins with a space.
+        spaced = os.path.join(base, " spaced")
+        os.makedirs(os.path.join(spaced, "locked", "inside"))
+        run = faulty("unreadable", "--recursive", spaced)
+        self.check(run.returncode == 1 and run.stderr.decode("utf-8") ==
+                   f'./run list: cannot read "{windows_path(spaced)}\\locked"\n', f"cannot read: {run.stderr}")
 
 
 if __name__ == "__main__":

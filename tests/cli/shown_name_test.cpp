@@ -40,4 +40,21 @@ TEST(ShownName, APathKeepsItsBackslashes) {
   EXPECT_EQ(flzcli::shownName("Z:\\tmp\\a\xE2\x80\xAE\x1b", false), "Z:\\tmp\\a\\u{202e}\\x1b");
 }
 
+// A path: each separator one backslash, each character by the name rules, and
+// in quotes when a name in it begins or ends with a space (or it is empty).
+TEST(ShownPath, ShowsEveryNameOfAPath) {
+  const Case cases[] = {
+      {"Z:\\tmp\\n240_x", "Z:\\tmp\\n240_x"},
+      {"Z:\\tmp\\a\xE2\x80\xAE\x1b\n", "Z:\\tmp\\a\\u{202e}\\x1b\\n"},
+      {"Z:\\tmp\\a b\\c", "Z:\\tmp\\a b\\c"},
+      {"Z:\\tmp\\ ", "\"Z:\\tmp\\ \""},
+      {"Z:\\tmp\\ \\", "\"Z:\\tmp\\ \\\""},
+      {"Z:\\tmp\\q \\", "\"Z:\\tmp\\q \\\""},
+      {"Z:\\tmp\\ q\\x", "\"Z:\\tmp\\ q\\x\""},
+      {"\\\\?\\Z:\\tmp\\q.", "\\\\?\\Z:\\tmp\\q."},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(flzcli::shownPath(c.name), c.shown) << c.shown;
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # check_dist_guards.sh SOURCE WORK: in a checkout of SOURCE's working tree,
-# ./run dist refuses a tree that differs from its commit, a changelog whose
+# ./run dist refuses a tree that differs from its commit (through a symbolic
+# link too, and a change git is told to assume away), a changelog whose
 # latest release is another version and a date no zip entry can hold, each
-# with exit 70 and a line; takes the last date there is;
-# calls started together all give the same archive; and a tree outside git
-# still builds, dated from the latest release.
+# with exit 70 and a line; takes the last date there is; calls started
+# together all give the same archive, and so do an untracked header that an
+# include would find and a symbolic link to the checkout; a lock that cannot
+# be made is 70 with a line; and a tree outside git still builds, dated from
+# the latest release.
 set -uo pipefail
 source_tree=$1 work=$2
 source "$(dirname "${BASH_SOURCE[0]}")/checkout.sh"
@@ -15,11 +18,11 @@ unset SOURCE_DATE_EPOCH
 status=0
 fail() { echo "FAIL $*"; status=1; }
 
-refused() {   # WHAT PATTERN [VAR=VALUE...]: dist exits 70 with a line matching PATTERN, and writes nothing
+refused() {   # WHAT PATTERN [VAR=VALUE...]: dist (in $at, or the tree) exits 70 with a line matching PATTERN, and writes nothing
   local what=$1 pattern=$2
   shift 2
   local code=0
-  env "$@" bash "$tree/tools/dist.sh" >"$work/out" 2>"$work/err" || code=$?
+  env "$@" bash "${at:-$tree}/tools/dist.sh" >"$work/out" 2>"$work/err" || code=$?
   if [ "$code" -ne 70 ] || ! grep -qE "^\./run dist: $pattern" "$work/err" || [ -s "$work/out" ] ||
      compgen -G "$tree/dist/*.zip" >/dev/null; then
     fail "$what: exit $code, $(tail -c 300 "$work/err")"
@@ -62,6 +65,49 @@ for k in 1 2 3; do
 done
 sums=$(cat "$work"/parallel.[123] | sort -u)
 [ "$(wc -l <<<"$sums")" = 1 ] && [ -n "$sums" ] && echo "ok   three calls at once: $sums" || fail "three calls at once gave [$sums]"
+
+# The archive is the commit's files alone, whatever else the tree holds and
+# whatever path reaches it.
+sha() { cut -d' ' -f1 "$1"; }
+built() {   # WHAT DIR: dist in DIR gives the archive of the commit, the SHA-256 of the calls above
+  local code=0
+  (cd "$2" && bash tools/dist.sh >"$work/out" 2>"$work/err") || code=$?
+  if [ "$code" -ne 0 ] || [ "$(sha "$work/out")" != "${sums%% *}" ]; then
+    fail "$1: exit $code, [$(cat "$work/out")], not ${sums%% *}; $(tail -c 300 "$work/err")"
+  else
+    echo "ok   $1: $(sha "$work/out")"
+  fi
+}
+# A quoted include finds an untracked header beside its includer first.
+mkdir -p "$tree/filelist/filelist"
+echo '#error an untracked file in the build' >"$tree/filelist/filelist/path_rules.h"
+built "an untracked filelist/filelist/path_rules.h" "$tree"
+rm -r "$tree/filelist/filelist"
+ln -s "$tree" "$work/link"
+built "a clean checkout through a symbolic link" "$work/link"
+rm -rf "$tree/dist"
+echo "changed" >>"$work/link/LICENSE"
+at="$work/link" refused "a change, through a symbolic link" "tracked files differ from the commit [0-9a-f]+: LICENSE; "
+git -C "$tree" checkout -q HEAD -- .
+git -C "$tree" update-index --assume-unchanged LICENSE
+echo "changed" >>"$tree/LICENSE"
+refused "a change git is told to assume away" "tracked files differ from the commit [0-9a-f]+: LICENSE; "
+git -C "$tree" update-index --no-assume-unchanged LICENSE
+git -C "$tree" checkout -q HEAD -- .
+rm -rf "$tree/dist"
+
+# A lock that cannot be made: 70, and a line naming it; nothing is built.
+rm -rf "$tree/build" && touch "$tree/build"
+for command in dist list test; do
+  code=0
+  "$tree/run" "$command" >"$work/out" 2>"$work/err" || code=$?
+  if [ "$code" -ne 70 ] || [ "$(cat "$work/err")" != "./run $command: cannot make the lock $tree/build/.lock: $tree/build is not a folder" ]; then
+    fail "./run $command with a file named build: exit $code, $(tail -c 300 "$work/err")"
+  else
+    echo "ok   ./run $command with a file named build: $(cat "$work/err")"
+  fi
+done
+rm "$tree/build"
 
 # Outside git: dated from the latest release's day.
 rm -rf "$tree/.git" "$tree/dist"

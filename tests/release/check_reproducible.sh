@@ -23,7 +23,7 @@ bash "$b/tools/dist.sh" >"$work/b.out" 2>"$work/b.log" || { cat "$work/b.log"; e
 
 status=0
 zip_a=$(echo "$a"/dist/*.zip) zip_b=$(echo "$b"/dist/*.zip)
-cmp "$a/build/dist/plugin/FileListZEK.dll" "$b/build/dist/plugin/FileListZEK.dll" || status=1
+cmp "$a/build/dist/build/plugin/FileListZEK.dll" "$b/build/dist/build/plugin/FileListZEK.dll" || status=1
 cmp "$zip_a" "$zip_b" || status=1
 
 names=$(unzip -Z1 "$zip_a" | tr '\n' ' ')

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "emulator/utf8.h"
+#include "unix_side.h"
 
 namespace testsupport {
 
@@ -14,9 +15,9 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name) {
 
 namespace {
 
-// In the \\?\ form, which reads every name as it stands: a name the system
-// would tidy into another ("q.", "q ") goes itself, not its sibling, and so
-// does a path past MAX_PATH.
+// Removes what the tree holds, in the \\?\ form, so that names past MAX_PATH
+// go too. A link to a folder is not entered: Wine would remove what it leads
+// to, not the link.
 void removeTree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
   HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &data);
@@ -25,6 +26,8 @@ void removeTree(const std::wstring& path) {
       std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
       std::wstring full = path + L"\\" + name;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        continue;
       SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         removeTree(full);
@@ -53,7 +56,12 @@ ScratchFolder::ScratchFolder() {
   }
 }
 
-ScratchFolder::~ScratchFolder() { removeTree(L"\\\\?\\" + path_); }
+// What Wine cannot remove (a symbolic link, which it does not list once it
+// dangles and otherwise removes the target of) goes from the Unix side.
+ScratchFolder::~ScratchFolder() {
+  removeTree(L"\\\\?\\" + path_);
+  if (GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES) removeFromUnixSide(path_);
+}
 
 std::wstring ScratchFolder::join(const std::wstring& name) const { return joined(path_, name); }
 

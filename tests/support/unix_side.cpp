@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "emulator/windows_path.h"
+
 namespace testsupport {
 
 namespace {
@@ -70,15 +72,26 @@ LinkedDrive::~LinkedDrive() {
 }
 
 std::unique_ptr<ScratchFolder> scratchKeepingTimes() {
-  DWORD shm = GetFileAttributesW(L"Z:\\dev\\shm");
+  wchar_t given[MAX_PATH];
+  const DWORD g = GetEnvironmentVariableW(L"FLZ_TEST_SHM", given, MAX_PATH);
+  const std::wstring shared = g && g < MAX_PATH ? emu::windowsPath(std::wstring(given)) + L"\\" : L"Z:\\dev\\shm\\";
+  DWORD shm = GetFileAttributesW(shared.c_str());
   if (shm == INVALID_FILE_ATTRIBUTES || !(shm & FILE_ATTRIBUTE_DIRECTORY))
     return std::make_unique<ScratchFolder>();
   wchar_t old[MAX_PATH];
   DWORD n = GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
-  SetEnvironmentVariableW(L"TMP", L"Z:\\dev\\shm\\");
+  SetEnvironmentVariableW(L"TMP", shared.c_str());
   auto folder = std::make_unique<ScratchFolder>();
   SetEnvironmentVariableW(L"TMP", n && n < MAX_PATH ? old : nullptr);
   return folder;
+}
+
+bool removeFromUnixSide(const std::wstring& folder) {
+  const std::string path = unixName(folder);
+  if (path.empty() || path == "/" || path.find('\'') != std::string::npos ||
+      !runShell({"-c", "rm -rf -- '" + path + "'"}))
+    return false;
+  return waitFor([&] { return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
 bool makeUnixLink(const std::wstring& target, const std::wstring& link) {

@@ -28,8 +28,13 @@ class LinkedDrive {
 };
 
 // A scratch folder on a file system that keeps any FILETIME (tmpfs when Wine
-// sees one at Z:\dev\shm; the temp folder otherwise).
+// sees one: in the folder FLZ_TEST_SHM names, which ./run test makes for its
+// run, or else at Z:\dev\shm; the temp folder otherwise).
 std::unique_ptr<ScratchFolder> scratchKeepingTimes();
+
+// Removes a folder and all it holds from the Unix side, links as links (Wine
+// would remove what they lead to), and waits until it is gone; false if it stays.
+bool removeFromUnixSide(const std::wstring& folder);
 
 // A symbolic link at `link` to `target` (both Windows paths), made by a Unix
 // shell; false when it did not appear.
