@@ -69,7 +69,7 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   for (int32_t i = 0; i < count(l); ++i) {
     const FsEntry& e = fs[static_cast<size_t>(i)];
     SCOPED_TRACE(emu::toUtf8(e.wide));
-    expectAnswers(l, i, entryIn(folder.path(), e, Scan::Wide));
+    expectAnswers(l, i, entryIn(folder.path(), e, Reading::Wide));
     Value n = at(l, "Name", i), d = at(l, "DisplayName", i);
     EXPECT_NE(d.p, n.p);  // a new string each time
     host().release(n.p);
@@ -100,27 +100,27 @@ TEST_F(PluginEntries, SnapshotAnswersWhatTheFileSystemHolds) {
   for (const std::wstring& n : names(l)) EXPECT_TRUE(n != L"." && n != L"..");
 }
 
-enum class ScanFails { Never, Always };
+enum class ConversionsFail { Never, Always };
 
 struct Encoding {
   const char* label;
-  ScanFails scanConversions;
+  ConversionsFail readingConversions;
   bool nameConversionsFail;
   uint32_t tag;
 };
 
 class PluginNameEncoding : public PluginTest, public ::testing::WithParamInterface<Encoding> {};
 
-TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding) {
+TEST_P(PluginNameEncoding, NamesCarryTheTextTheReadingRecordedTaggedWithItsEncoding) {
   const Encoding& p = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"caf\u00E9.txt", L"plain.txt", L"\u65E5\u672C.txt", L"\xD83D\xDE00.txt"}) folder.file(n);
   const std::vector<FsEntry> wide = listFolder(folder.path());
-  const std::vector<FsEntry> ansi = listFolder(folder.path(), Scan::Ansi);
+  const std::vector<FsEntry> ansi = listFolder(folder.path(), Reading::Ansi);
   ASSERT_EQ(wide.size(), 4u);
   ASSERT_EQ(ansi.size(), 4u);
 
-  config.conversionsFail = p.scanConversions == ScanFails::Always;
+  config.conversionsFail = p.readingConversions == ConversionsFail::Always;
   ASSERT_TRUE(load());
   HostObject item = folderItem(folder.path());
   HostObject l = construct({Value::Item(item)});
@@ -131,8 +131,8 @@ TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding
   for (int32_t i = 0; i < 4; ++i) {
     const size_t k = static_cast<size_t>(i);
     const testsupport::RecordedName expected = p.tag == emu::kWindowsLatin1
-                                                   ? testsupport::recordedName(ansi[k], Scan::Ansi)
-                                                   : testsupport::recordedName(wide[k], Scan::Wide, p.tag == emu::kUtf8);
+                                                   ? testsupport::recordedName(ansi[k], Reading::Ansi)
+                                                   : testsupport::recordedName(wide[k], Reading::Wide, p.tag == emu::kUtf8);
     ASSERT_EQ(expected.tag, p.tag);
     for (const char* method : {"Name", "DisplayName"}) {
       Value v = at(l, method, i);
@@ -145,16 +145,16 @@ TEST_P(PluginNameEncoding, NamesCarryTheTextTheScanRecordedTaggedWithItsEncoding
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scans, PluginNameEncoding,
-    ::testing::Values(Encoding{"wideScanConvertedToUtf8", ScanFails::Never, false, emu::kUtf8},
-                      Encoding{"wideScanWhenTheHostCannotConvert", ScanFails::Never, true, emu::kUtf16},
-                      Encoding{"ansiScanWhenConversionsFail", ScanFails::Always, false, emu::kWindowsLatin1}),
+    Readings, PluginNameEncoding,
+    ::testing::Values(Encoding{"wideReadingConvertedToUtf8", ConversionsFail::Never, false, emu::kUtf8},
+                      Encoding{"wideReadingWhenTheHostCannotConvert", ConversionsFail::Never, true, emu::kUtf16},
+                      Encoding{"ansiReadingWhenConversionsFail", ConversionsFail::Always, false, emu::kWindowsLatin1}),
     byLabel);
 
 struct ItemCase {
   const char* label;
   bool driveRoot;
-  bool ansiScan;
+  bool ansiReading;
 };
 
 class PluginItemPath : public PluginTest, public ::testing::WithParamInterface<ItemCase> {};
@@ -173,12 +173,12 @@ TEST_P(PluginItemPath, ItemJoinsTheFolderAndTheNameWithOneBackslash) {
   }
   const std::wstring base = p.driveRoot ? drive->root() : content;
 
-  config.conversionsFail = p.ansiScan;
+  config.conversionsFail = p.ansiReading;
   ASSERT_TRUE(load());
   HostObject l = list(base);
   ASSERT_TRUE(ok(l));
   ASSERT_EQ(count(l), 3);
-  if (!p.ansiScan) {
+  if (!p.ansiReading) {
     EXPECT_EQ(names(l), (std::vector<std::wstring>{L"a.txt", L"sub", L"\u65E5\u672C.txt"}));
   }
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(itemPath(l, i), testsupport::itemOf(base, *name(l, i)));

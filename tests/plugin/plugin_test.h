@@ -30,7 +30,7 @@ using testsupport::Expected;
 using testsupport::FsEntry;
 using testsupport::joined;
 using testsupport::listFolder;
-using testsupport::Scan;
+using testsupport::Reading;
 
 using testsupport::LinkedDrive;
 using testsupport::scratchKeepingTimes;

@@ -81,7 +81,7 @@ TEST_F(PluginSort, EveryAccessorAnswersForTheEntryNowAtTheIndex) {
       for (const FsEntry& f : fs)
         if (f.wide == n) e = &f;
       ASSERT_NE(e, nullptr);
-      expectAnswers(l, i, entryIn(folder.path(), *e, Scan::Wide));
+      expectAnswers(l, i, entryIn(folder.path(), *e, Reading::Wide));
       double modified = at(l, "ModificationDate", i).d;
       EXPECT_GE(modified, previous);
       previous = modified;

@@ -83,7 +83,7 @@ TEST_F(PluginStartUp, AFunctionUnknownAtFirstIsAskedForUntilFoundThenNeverAgain)
   ASSERT_TRUE(load());
 
   HostObject first = list(folder.path());
-  EXPECT_FALSE(ok(first));  // no path: nothing scanned
+  EXPECT_FALSE(ok(first));  // no path: nothing read
   EXPECT_EQ(count(first), 0);
   EXPECT_EQ(host().lookupCount("REALpathFromFolderItem"), 1);
   HostObject second = list(folder.path());

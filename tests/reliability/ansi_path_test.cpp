@@ -41,7 +41,7 @@ TEST(AnsiPath, ALookAlikeOfTheFolderGivesNoList) {
   emu::Config config;
   config.lookAlikes = true;
   CheckedRun run(config);
-  run.scanWith(Scan::Ansi);
+  run.readWith(Reading::Ansi);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(asked);
   EXPECT_FALSE(run.ok(l));
@@ -105,7 +105,7 @@ TEST_P(DoubleByte, CharactersEndingIn5CAnd7CAreNoSeparators) {
   emu::Config config;
   config.systemEncoding = kShiftJis;
   CheckedRun run(config);
-  run.scanWith(Scan::Ansi);
+  run.readWith(Reading::Ansi);
   choose(run.control(), GetParam());
   ASSERT_TRUE(run.start());
   HostObject l = run.list(asked);
@@ -155,7 +155,7 @@ TEST_P(FileApisSwitchedToOem, TheFolderIsReadByTheOemPageOrNotAtAll) {
   emu::Config config;
   config.systemEncoding = p.systemEncoding;
   CheckedRun run(config, p.dll);
-  run.scanWith(Scan::Ansi);
+  run.readWith(Reading::Ansi);
   if (p.byTheLayer) run.control().fileApisOem = true;
   struct OemFileApis {
     explicit OemFileApis(bool on) : on(on) {
@@ -201,7 +201,7 @@ TEST_P(DoubleByte, ANameThatIsNoTextOfTheCodePageHasNoItem) {
   emu::Config config;
   config.systemEncoding = kShiftJis;
   CheckedRun run(config);
-  run.scanWith(Scan::Ansi);
+  run.readWith(Reading::Ansi);
   FaultControl& c = run.control();
   choose(c, GetParam());
   ASSERT_TRUE(run.start());

@@ -17,7 +17,7 @@ enum class Operation { Construct, ConstructFromList, Names, Items, Register };
 struct Scenario {
   const char* label;
   Operation operation;
-  Scan scan;
+  Reading reading;
   std::optional<double> hostVersion = 2008.0;
 };
 
@@ -57,7 +57,7 @@ struct Observed {
   std::vector<Conversion> conversions;
 };
 
-// A name the ANSI scan can only give as "?": a list with it in any other form is not exact.
+// A name the ANSI reading can only give as "?": a list with it in any other form is not exact.
 constexpr wchar_t kOutsideTheCodePage[] = L"\u65e5\u672c.txt";
 
 class Campaign : public testsupport::WithSuiteFolder<Campaign, ::testing::TestWithParam<Scenario>> {
@@ -81,7 +81,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   CheckedRun run;
   if (!run.loaded()) return seen;
   FaultControl& c = run.control();
-  run.scanWith(s.scan);
+  run.readWith(s.reading);
   run.config().version = s.hostVersion;
 
   int base = 0;
@@ -213,12 +213,12 @@ const char* roleName(Role r) {
 // pattern before it, the trimmed array after it. The handle reading's batch
 // buffer is the first block taken while its folder is open: nothing is read
 // without it. Item of an ANSI entry first reads its folder's path back.
-Role roleOf(const Observed& dry, int number, Operation op, Scan scan) {
+Role roleOf(const Observed& dry, int number, Operation op, Reading reading) {
   const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(number - 1)];
   const bool firstWhileOpen = number == 1 || dry.allocations[static_cast<size_t>(number - 2)].openSearches == 0;
   if (r.openSearches > 0 && firstWhileOpen && r.bytes == 64 * 1024 && dry.handleReading) return Role::BeforeReading;
   if (r.openSearches > 0) return Role::InReading;
-  if (op == Operation::ConstructFromList && number <= (scan == Scan::Ansi ? 2 : 1)) return Role::ItemBuffer;
+  if (op == Operation::ConstructFromList && number <= (reading == Reading::Ansi ? 2 : 1)) return Role::ItemBuffer;
   return r.findFirstCalls == dry.findFirstAtStart ? Role::BeforeReading : Role::AfterReading;
 }
 
@@ -241,7 +241,7 @@ bool APrefix(const std::vector<Named>& got, const std::vector<Named>& all) {
 
 // A construction that took nothing: not OK, no entries, no array; without the
 // folder item when Item's path buffer failed.
-Observed notScanned(const Observed& dry, bool noItem) {
+Observed notRead(const Observed& dry, bool noItem) {
   Observed e = dry;
   e.ok = false;
   e.count = e.capacity = 0;
@@ -278,7 +278,7 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
   if (construction) {
     ASSERT_TRUE(dry.ok);
     ASSERT_EQ(dry.count, s.operation == Operation::Construct ? 4 : 2);
-    for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.scan != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
+    for (const Named& n : dry.names) EXPECT_EQ(n.tag, s.reading != Reading::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
   }
   if (s.operation == Operation::Register) {
     EXPECT_EQ(dry.heapBlocks, 1) << "the legacy rows";
@@ -286,14 +286,14 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
   const int n = static_cast<int>(dry.allocations.size());
   ASSERT_LT(n, FaultControl::kLogSize);
   for (int k = 1; construction && k <= n; ++k)
-    if (roleOf(dry, k, s.operation, s.scan) == Role::AfterReading) {
+    if (roleOf(dry, k, s.operation, s.reading) == Role::AfterReading) {
       EXPECT_EQ(dry.allocations[static_cast<size_t>(k - 1)].bytes, (dry.count + 11) * sizeof(void*))
           << "the array trimmed to the entries and its 10 null slots";
     }
   for (bool fromThenOn : {false, true})
     for (int k = 1; k <= n; ++k) {
       const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(k - 1)];
-      const Role role = construction ? roleOf(dry, k, s.operation, s.scan) : Role::InReading;
+      const Role role = construction ? roleOf(dry, k, s.operation, s.reading) : Role::InReading;
       SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(n) +
                    (r.kind == faults::kHeapBlock ? " (heap, " : " (global, ") + std::to_string(r.bytes) + " bytes" +
                    (construction ? std::string(", ") + roleName(role) : "") + ")" +
@@ -316,9 +316,9 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
               EXPECT_EQ(describe(got.folder), describe(dry.folder));
               break;
             case Role::AfterReading: expectList(got, dry, true, false); break;  // the larger array stays
-            default: expectList(got, notScanned(dry, role == Role::ItemBuffer), true); break;
+            default: expectList(got, notRead(dry, role == Role::ItemBuffer), true); break;
           }
-          if (got.ok && s.scan != Scan::Ansi) {
+          if (got.ok && s.reading != Reading::Ansi) {
             for (const Named& name : got.names) EXPECT_EQ(name.tag, emu::kUtf8) << "an exact list is all UTF-8";
             if (s.operation == Operation::Construct) {
               EXPECT_NE(std::find_if(got.names.begin(), got.names.end(),
@@ -345,7 +345,7 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
     }
 }
 
-// A host that cannot convert one string: the scan goes the ANSI way, a name
+// A host that cannot convert one string: the reading goes the ANSI way, a name
 // stays in UTF-16, and only a wide entry whose folder path could not be had
 // in UTF-16 gets no item (an ANSI one then takes the path in the system
 // encoding as it is).
@@ -363,18 +363,18 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
     const bool itemsFolderPath = cv.target == emu::kUtf16 && (cv.call >= 0 || cv.allocationsBefore == 0);
     switch (s.operation) {
       case Operation::Construct: {
-        // Without a UTF-16 path for the reading the ANSI scan lists the folder,
+        // Without a UTF-16 path for the reading the ANSI reading lists the folder,
         // with the names it can give.
         Observed want = dry;
-        if (s.scan != Scan::Ansi && k == dry.conversions.size()) {
+        if (s.reading != Reading::Ansi && k == dry.conversions.size()) {
           want.names.clear();
-          for (const FsEntry& e : listFolder(folder_->path(), Scan::Ansi)) want.names.push_back({nameOf(e, Scan::Ansi)});
+          for (const FsEntry& e : listFolder(folder_->path(), Reading::Ansi)) want.names.push_back({nameOf(e, Reading::Ansi)});
         }
         expectList(got, want, false);
         break;
       }
       case Operation::ConstructFromList:
-        expectList(got, itemsFolderPath && s.scan != Scan::Ansi ? notScanned(dry, true) : dry, false);
+        expectList(got, itemsFolderPath && s.reading != Reading::Ansi ? notRead(dry, true) : dry, false);
         break;
       case Operation::Names:
         ASSERT_EQ(got.names.size(), dry.names.size());
@@ -384,7 +384,7 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
       case Operation::Items:
         ASSERT_EQ(got.items.size(), dry.items.size());
         for (size_t i = 0; i < got.items.size(); ++i) {
-          const bool nil = itemsFolderPath && cv.call == static_cast<int>(i) && s.scan != Scan::Ansi;
+          const bool nil = itemsFolderPath && cv.call == static_cast<int>(i) && s.reading != Reading::Ansi;
           EXPECT_EQ(describe(got.items[i]), nil ? "nil" : describe(dry.items[i])) << "Item(" << i << ")";
         }
         break;
@@ -394,21 +394,21 @@ TEST_P(ConversionCampaign, EveryConversionFailingInTurnDegradesOnlyWhatNeededIt)
 }
 
 const Scenario kOperations[] = {
-    {"constructWide", Operation::Construct, Scan::Wide},
-    {"constructAnsi", Operation::Construct, Scan::Ansi},
-    {"nameWide", Operation::Names, Scan::Wide},
-    {"nameAnsi", Operation::Names, Scan::Ansi},
-    {"itemWide", Operation::Items, Scan::Wide},
-    {"itemAnsi", Operation::Items, Scan::Ansi},
-    {"fromListWide", Operation::ConstructFromList, Scan::Wide},
-    {"fromListAnsi", Operation::ConstructFromList, Scan::Ansi},
-    {"constructHandle", Operation::Construct, Scan::Handle},
-    {"itemHandle", Operation::Items, Scan::Handle},
-    {"fromListHandle", Operation::ConstructFromList, Scan::Handle},
+    {"constructWide", Operation::Construct, Reading::Wide},
+    {"constructAnsi", Operation::Construct, Reading::Ansi},
+    {"nameWide", Operation::Names, Reading::Wide},
+    {"nameAnsi", Operation::Names, Reading::Ansi},
+    {"itemWide", Operation::Items, Reading::Wide},
+    {"itemAnsi", Operation::Items, Reading::Ansi},
+    {"fromListWide", Operation::ConstructFromList, Reading::Wide},
+    {"fromListAnsi", Operation::ConstructFromList, Reading::Ansi},
+    {"constructHandle", Operation::Construct, Reading::Handle},
+    {"itemHandle", Operation::Items, Reading::Handle},
+    {"fromListHandle", Operation::ConstructFromList, Reading::Handle},
 };
 const Scenario kRegistrations[] = {
-    {"registerHost5_8", Operation::Register, Scan::Wide, 5.8},
-    {"registerHostWithoutVersion", Operation::Register, Scan::Wide, std::nullopt},
+    {"registerHost5_8", Operation::Register, Reading::Wide, 5.8},
+    {"registerHostWithoutVersion", Operation::Register, Reading::Wide, std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operations, Campaign, ::testing::ValuesIn(kOperations), byLabel);

@@ -38,12 +38,12 @@ bool CheckedRun::start(bool expectClass) {
   return open(config_, expectClass);
 }
 
-void CheckedRun::scanWith(Scan scan) {
+void CheckedRun::readWith(Reading reading) {
   if (checking()) {
-    control().noWideFind = scan == Scan::Ansi;
-    control().noHandleReading = scan != Scan::Handle;
+    control().noWideFind = reading == Reading::Ansi;
+    control().noHandleReading = reading != Reading::Handle;
   } else
-    config().conversionsFail = scan == Scan::Ansi;
+    config().conversionsFail = reading == Reading::Ansi;
 }
 
 void CheckedRun::ansiFromNowOn() {

@@ -36,7 +36,7 @@ using testsupport::kPerIndexMethods;
 using testsupport::listFolder;
 using testsupport::nameOf;
 using testsupport::PerIndexMethod;
-using testsupport::Scan;
+using testsupport::Reading;
 using testsupport::kEveryReading;
 using testsupport::textOf;
 
@@ -67,11 +67,11 @@ class CheckedRun : public testsupport::ListSession {
   // (with a failure recorded) when that fails or, if wanted, no class comes of it.
   bool start(bool expectClass = true);
 
-  // Before start(): which scan the lists take. The checking layer hides the
+  // Before start(): which reading the lists take. The checking layer hides the
   // batch reading (and for ANSI the wide find function); for the product DLL
   // the host cannot convert for ANSI, and wide is the batch reading.
-  void scanWith(Scan scan);
-  // From now on the scans are ANSI: the checking layer's folder open and wide
+  void readWith(Reading reading);
+  // From now on the readings are ANSI: the checking layer's folder open and wide
   // find-first are not implemented; for the product DLL the host cannot convert.
   void ansiFromNowOn();
   // Bytes of the global blocks the plugin holds: the checking layer counts

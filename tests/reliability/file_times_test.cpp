@@ -35,12 +35,12 @@ const struct {
     {"largestSigned", std::numeric_limits<int64_t>::max(), 912775574885.0},
 };
 
-class FileTimes : public ::testing::TestWithParam<Scan> {};
+class FileTimes : public ::testing::TestWithParam<Reading> {};
 
 // Each date stands for its own moment: before 1601 negative beyond -9,561,628,800,
 // and the sorts put the earliest first.
 TEST_P(FileTimes, AreSignedTicksRoundedDownToTheSecondAndSortInTimeOrder) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   MadeUpEntries made;
   // Listed latest first, each named by its row.
   for (size_t k = std::size(kTimes); k-- > 0;) {
@@ -49,7 +49,7 @@ TEST_P(FileTimes, AreSignedTicksRoundedDownToTheSecondAndSortInTimeOrder) {
   }
   ScratchFolder empty;
   CheckedRun run;
-  HostObject l = made.listByReading(run, scan, empty.path());
+  HostObject l = made.listByReading(run, reading, empty.path());
   ASSERT_TRUE(run.ok(l));
   const int32_t n = static_cast<int32_t>(std::size(kTimes));
   ASSERT_EQ(run.count(l), n);
@@ -75,7 +75,7 @@ TEST_P(FileTimes, AreSignedTicksRoundedDownToTheSecondAndSortInTimeOrder) {
 // Wine hands over a file on tmpfs dated before 1601 as a file time with its
 // top bit set.
 TEST_P(FileTimes, AFileDated1500ReadsItsOwnDateAndSortsFirst) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   auto folder = testsupport::scratchKeepingTimes();
   const std::pair<const wchar_t*, int64_t> dated[] = {
       {L"t1850", 78706944000000000}, {L"t1500", -31872960000000000}, {L"t2000", testsupport::kYear2000}};
@@ -83,13 +83,13 @@ TEST_P(FileTimes, AFileDated1500ReadsItsOwnDateAndSortsFirst) {
     folder->file(name, 1);
     folder->setTimes(name, static_cast<uint64_t>(time));
   }
-  const std::vector<FsEntry> truth = listFolder(folder->path(), scan);
+  const std::vector<FsEntry> truth = listFolder(folder->path(), reading);
   ASSERT_EQ(truth.size(), 3u);
   for (const FsEntry& e : truth)
-    if (nameOf(e, scan) == L"t1500" && e.written != static_cast<uint64_t>(dated[1].second))
+    if (nameOf(e, reading) == L"t1500" && e.written != static_cast<uint64_t>(dated[1].second))
       GTEST_SKIP() << "this file system does not keep a date of 1500";
   CheckedRun run;
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder->path());
   ASSERT_TRUE(run.ok(l));
@@ -100,7 +100,7 @@ TEST_P(FileTimes, AFileDated1500ReadsItsOwnDateAndSortsFirst) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, FileTimes, ::testing::ValuesIn(kEveryReading), byLabel);
+INSTANTIATE_TEST_SUITE_P(Readings, FileTimes, ::testing::ValuesIn(kEveryReading), byLabel);
 
 }  // namespace
 }  // namespace reliability

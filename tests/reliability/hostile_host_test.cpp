@@ -17,7 +17,7 @@ using testsupport::ScratchFolder;
 enum class Answer { Exact, Nil, Either, Untagged, Any };
 
 struct Expect {
-  Answer scan = Answer::Exact;  // Exact: OK and every entry; Nil: OK 0 and Count 0
+  Answer reading = Answer::Exact;  // Exact: OK and every entry; Nil: OK 0 and Count 0
   Answer names = Answer::Exact;
   Answer items = Answer::Exact;
   Answer folder = Answer::Exact;  // Exact: Folder is the folder item given; Nil: Folder is nil
@@ -25,8 +25,8 @@ struct Expect {
 
 class Workload {
  public:
-  Workload(CheckedRun& run, const std::wstring& folder, Scan scan) : folder_(folder), run_(run), scan_(scan) {
-    truth_ = listFolder(folder, scan);
+  Workload(CheckedRun& run, const std::wstring& folder, Reading reading) : folder_(folder), run_(run), reading_(reading) {
+    truth_ = listFolder(folder, reading);
     itemFolder_ = folder;
   }
 
@@ -40,8 +40,8 @@ class Workload {
     Expected x;
     if (f) {
       x.entry = f;
-      if (e.names != Answer::Nil) x.name = testsupport::recordedName(*f, scan_);
-      if (e.items != Answer::Nil && itemFolder_) x.item = testsupport::itemOf(*itemFolder_, nameOf(*f, scan_));
+      if (e.names != Answer::Nil) x.name = testsupport::recordedName(*f, reading_);
+      if (e.items != Answer::Nil && itemFolder_) x.item = testsupport::itemOf(*itemFolder_, nameOf(*f, reading_));
     }
     for (const PerIndexMethod& m : kPerIndexMethods) {
       SCOPED_TRACE(std::string(m.name) + "(" + std::to_string(i) + ")");
@@ -71,10 +71,10 @@ class Workload {
     run_.drop(item);
     const int32_t n = static_cast<int32_t>(truth_.size());
     const bool entries = run_.ok(l) && run_.count(l) == n;
-    if (e.scan == Answer::Exact) {
+    if (e.reading == Answer::Exact) {
       EXPECT_TRUE(entries) << "OK " << run_.ok(l) << ", Count " << run_.count(l);
     }
-    if (e.scan == Answer::Nil) {
+    if (e.reading == Answer::Nil) {
       EXPECT_FALSE(run_.ok(l));
     }
     if (!entries) {
@@ -110,7 +110,7 @@ class Workload {
     }
     if (entries && e.names == Answer::Exact) {
       std::vector<std::wstring> sorted = run_.names(l), expected;
-      for (const FsEntry& f : truth_) expected.push_back(nameOf(f, scan_));
+      for (const FsEntry& f : truth_) expected.push_back(nameOf(f, reading_));
       std::sort(sorted.begin(), sorted.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(sorted, expected) << "a sort lost or doubled an entry";
@@ -126,7 +126,7 @@ class Workload {
     emu::Host& host = run_.host();
     EXPECT_EQ(v.type, m.type);
     if (m.kind == PerIndexMethod::Name && a == Answer::Either) {
-      EXPECT_TRUE(!v.p || textOf(host, v.p) == nameOf(*x.entry, scan_));
+      EXPECT_TRUE(!v.p || textOf(host, v.p) == nameOf(*x.entry, reading_));
     }
     if (m.kind == PerIndexMethod::Name && a == Answer::Untagged) {
       ASSERT_NE(v.p, nullptr);
@@ -141,7 +141,7 @@ class Workload {
   std::wstring folder_;
   std::optional<std::wstring> itemFolder_;
   CheckedRun& run_;
-  Scan scan_;
+  Reading reading_;
   std::vector<FsEntry> truth_;
 };
 
@@ -160,7 +160,7 @@ struct Missing {
   const char* label;
   std::vector<std::string> functions;  // the resolver never knows these
   bool registered;
-  Expect wide, ansi;  // expectations for the wide scan and for the ANSI one
+  Expect wide, ansi;  // expectations for the wide reading and for the ANSI one
   bool noGetFolderItem = false;
 };
 
@@ -174,9 +174,9 @@ std::vector<std::string> allBut(const std::string& kept) {
 }
 
 constexpr Expect kExact{};
-constexpr Expect kNotScanned{Answer::Nil, Answer::Nil, Answer::Nil, Answer::Exact};
+constexpr Expect kNotRead{Answer::Nil, Answer::Nil, Answer::Nil, Answer::Exact};
 // A host that cannot take a folder item's reference back: the list keeps no
-// folder item, so it has no items either, and the scan still runs.
+// folder item, so it has no items either, and the reading still runs.
 constexpr Expect kNoFolderKept{Answer::Exact, Answer::Exact, Answer::Nil, Answer::Nil};
 constexpr Expect kNothing{Answer::Nil, Answer::Nil, Answer::Nil, Answer::Nil};
 // Before a function is found, any answer may be empty, but none may be wrong.
@@ -189,15 +189,15 @@ const Missing kMissing[] = {
     {"REALBuildString", {"REALBuildString"}, true, {Answer::Exact, Answer::Nil, Answer::Nil}, {Answer::Exact, Answer::Nil, Answer::Exact}},
     {"REALSetStringEncoding", {"REALSetStringEncoding"}, true, {Answer::Exact, Answer::Untagged, Answer::Any},
      {Answer::Exact, Answer::Untagged, Answer::Exact}},
-    {"REALConvertString", {"REALConvertString"}, true, kExact, kExact},  // only the ANSI scan can run: the test expects it
+    {"REALConvertString", {"REALConvertString"}, true, kExact, kExact},  // only the ANSI reading can run: the test expects it
     {"REALGetFontEncoding", {"REALGetFontEncoding"}, true, kExact, kExact},
-    // Strings it could not give back: the class takes none, and scans nothing.
-    {"REALUnlockString", {"REALUnlockString"}, true, kNotScanned, kNotScanned},
+    // Strings it could not give back: the class takes none, and reads nothing.
+    {"REALUnlockString", {"REALUnlockString"}, true, kNotRead, kNotRead},
     {"REALLockObject", {"REALLockObject"}, true, kNoFolderKept, kNoFolderKept},
     {"REALUnlockObject", {"REALUnlockObject"}, true, kNoFolderKept, kNoFolderKept},
     {"REALLockObjectAndREALUnlockObject", {"REALLockObject", "REALUnlockObject"}, true, kNoFolderKept,
      kNoFolderKept},
-    {"REALpathFromFolderItem", {"REALpathFromFolderItem"}, true, kNotScanned, kNotScanned},
+    {"REALpathFromFolderItem", {"REALpathFromFolderItem"}, true, kNotRead, kNotRead},
     {"FolderItemFromPath", {"FolderItemFromPath"}, true, kExact, {Answer::Exact, Answer::Exact, Answer::Nil}},
     {"REALLoadGlobalMethod", {"REALLoadGlobalMethod"}, true, {Answer::Exact, Answer::Exact, Answer::Nil}, kExact},
     {"noGetFolderItem", {}, true, {Answer::Exact, Answer::Exact, Answer::Nil}, kExact, true},
@@ -205,23 +205,23 @@ const Missing kMissing[] = {
     {"allButPluginRegisterClass", allBut("PluginRegisterClass"), true, kNothing, kNothing},
 };
 
-class MissingFunctions : public HostileHost, public ::testing::WithParamInterface<std::tuple<Missing, Scan>> {};
+class MissingFunctions : public HostileHost, public ::testing::WithParamInterface<std::tuple<Missing, Reading>> {};
 
 TEST_P(MissingFunctions, TheClassStillAnswersAndGivesBackEverythingItTook) {
-  const auto& [m, scan] = GetParam();
+  const auto& [m, reading] = GetParam();
   CheckedRun run;
   ASSERT_TRUE(run.loaded());
   for (const std::string& f : m.functions) run.config().without(f);
   run.config().hasGetFolderItem = !m.noGetFolderItem;
-  run.scanWith(scan);
+  run.readWith(reading);
   if (!run.start(m.registered)) return;
   EXPECT_EQ(run.registered(), m.registered);
   if (m.registered) {
     const bool noConversion = std::find(m.functions.begin(), m.functions.end(), "REALConvertString") != m.functions.end();
-    const Scan effective = noConversion ? Scan::Ansi : scan;
+    const Reading effective = noConversion ? Reading::Ansi : reading;
     Workload w(run, folder_->path(), effective);
-    w.round(scan != Scan::Ansi ? m.wide : m.ansi);
-    w.round(scan != Scan::Ansi ? m.wide : m.ansi);
+    w.round(reading != Reading::Ansi ? m.wide : m.ansi);
+    w.round(reading != Reading::Ansi ? m.wide : m.ansi);
   }
   EXPECT_TRUE(run.finish());
 }
@@ -261,20 +261,20 @@ const Late kLate[] = {
     {"REALLoadGlobalMethod", {"REALLoadGlobalMethod"}, {Answer::Exact, Answer::Exact, Answer::Nil}, true},
 };
 
-class LateFunctions : public HostileHost, public ::testing::WithParamInterface<std::tuple<Late, Scan>> {};
+class LateFunctions : public HostileHost, public ::testing::WithParamInterface<std::tuple<Late, Reading>> {};
 
 TEST_P(LateFunctions, AFunctionKnownOnlyFromTheSecondLookupIsUsedFromThenOnAndNeverAskedForAgain) {
-  const auto& [l, scan] = GetParam();
+  const auto& [l, reading] = GetParam();
   CheckedRun run;
   ASSERT_TRUE(run.loaded());
   for (const std::string& f : l.functions) run.config().knownFrom[f] = 2;
   for (const std::string& f : l.missing) run.config().without(f);
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
-  Workload w(run, folder_->path(), scan);
+  Workload w(run, folder_->path(), reading);
   w.round(l.early);
   w.round(l.early);
-  w.round(scan != Scan::Ansi || l.functions[0] != "REALLoadGlobalMethod" ? l.last : kExact);
+  w.round(reading != Reading::Ansi || l.functions[0] != "REALLoadGlobalMethod" ? l.last : kExact);
   for (const std::string& f : l.functions)
     EXPECT_LE(run.host().lookupCount(f), l.foundOnce ? 1 : 2) << f << " asked for again after it was found";
   EXPECT_TRUE(run.finish());
@@ -284,16 +284,16 @@ INSTANTIATE_TEST_SUITE_P(Host, LateFunctions,
                          ::testing::Combine(::testing::ValuesIn(kLate), ::testing::ValuesIn(kEveryReading)),
                          byLabel);
 
-// Tests run once for each scan.
-class HostileHostScan : public HostileHost, public ::testing::WithParamInterface<Scan> {};
+// Tests run once for each reading.
+class HostileHostReading : public HostileHost, public ::testing::WithParamInterface<Reading> {};
 
 // A host without REALLockObject, whose program wrote a folder item into a
 // list: the list made from an index of it keeps the reference Item handed
 // over as its own, and gives it back at Close.
-TEST_P(HostileHostScan, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHandedOver) {
+TEST_P(HostileHostReading, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHandedOver) {
   CheckedRun run;
   run.config().without("REALLockObject");
-  run.scanWith(GetParam());
+  run.readWith(GetParam());
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder_->path());
   ASSERT_TRUE(run.ok(l));
@@ -319,10 +319,10 @@ TEST_P(HostileHostScan, WithoutLockingAListFromAnIndexKeepsTheReferenceItemHande
 // A host without REALUnlockObject, whose program wrote a folder item into a
 // list: a list from an index of it would get a reference it can never give
 // back, so it asks for no item and keeps none.
-TEST_P(HostileHostScan, WithoutUnlockingAListFromAnIndexTakesNoReference) {
+TEST_P(HostileHostReading, WithoutUnlockingAListFromAnIndexTakesNoReference) {
   CheckedRun run;
   run.config().without("REALUnlockObject");
-  run.scanWith(GetParam());
+  run.readWith(GetParam());
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder_->path());
   ASSERT_TRUE(run.ok(l));
@@ -371,7 +371,7 @@ TEST_P(HostWritesCount, EveryIndexExtremeSortCloseAndConstructorStaysWithinTheRe
   const int32_t named = std::clamp(written, 0, kEntries);
   CheckedRun run(dll);
   ASSERT_TRUE(run.start());
-  Workload w(run, folder_->path(), Scan::Wide);
+  Workload w(run, folder_->path(), Reading::Wide);
   ASSERT_EQ(w.truth().size(), static_cast<size_t>(kEntries));
   HostObject item = run.folderItem(folder_->path());
   const long long base = run.globalBytesInUse();
@@ -434,13 +434,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, HostWritesCount,
 
 // Folder (and OK) written by the host program: Item and the list made from an
 // index follow the folder the field now holds; nothing is released twice.
-TEST_P(HostileHostScan, ItemFollowsAFolderTheHostProgramWroteAndNothingIsReleasedTwice) {
-  const Scan scan = GetParam();
+TEST_P(HostileHostReading, ItemFollowsAFolderTheHostProgramWroteAndNothingIsReleasedTwice) {
+  const Reading reading = GetParam();
   ScratchFolder other;
   CheckedRun run;
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
-  Workload w(run, folder_->path(), scan);
+  Workload w(run, folder_->path(), reading);
   HostObject l = run.list(folder_->path());
   ASSERT_TRUE(run.ok(l));
   const struct {
@@ -471,9 +471,9 @@ TEST_P(HostileHostScan, ItemFollowsAFolderTheHostProgramWroteAndNothingIsRelease
 // A folder item with an empty path names no folder: nothing is listed (the
 // pattern "\*.*" would list the root of the current drive), and Item has no
 // folder path to join a name to.
-TEST_P(HostileHostScan, AFolderItemWithAnEmptyPathIsNotListed) {
+TEST_P(HostileHostReading, AFolderItemWithAnEmptyPathIsNotListed) {
   CheckedRun run;
-  run.scanWith(GetParam());
+  run.readWith(GetParam());
   ASSERT_TRUE(run.start());
   HostObject l = run.list(L"");
   EXPECT_FALSE(run.ok(l));
@@ -483,7 +483,7 @@ TEST_P(HostileHostScan, AFolderItemWithAnEmptyPathIsNotListed) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, HostileHostScan, ::testing::ValuesIn(kEveryReading), byLabel);
+INSTANTIATE_TEST_SUITE_P(Readings, HostileHostReading, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A host that hands over no resolver at all, and calls the entry point twice:
 // start-up finishes without a call to anything, the wide find function is
@@ -523,7 +523,7 @@ TEST_F(HostileHost, AFiveNineHostAfterAnOlderOneGetsTheSixteenByteRowsAndEveryRo
   EXPECT_FALSE(info.legacyRows);
   ASSERT_EQ(info.methods.size(), 25u);
   for (const emu::Method& m : info.methods) EXPECT_EQ(m.flags, 4u) << m.declaration;
-  Workload w(run, folder_->path(), Scan::Wide);
+  Workload w(run, folder_->path(), Reading::Wide);
   w.round(kExact);
   EXPECT_EQ(run.control().liveHeapBlocks, 1) << "the legacy rows, made once";
   EXPECT_TRUE(run.finish());

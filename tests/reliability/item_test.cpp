@@ -1,4 +1,4 @@
-// Folder items of entries, through the checking build: the path each scan
+// Folder items of entries, through the checking build: the path each reading
 // read the folder by, and names no path can name exactly.
 #include <windows.h>
 
@@ -15,12 +15,12 @@ namespace {
 
 using testsupport::ScratchFolder;
 
-class ItemInFolder : public ::testing::TestWithParam<Scan> {};
+class ItemInFolder : public ::testing::TestWithParam<Reading> {};
 
-// The ANSI scan reads the folder by its path in the system encoding; its items
+// The ANSI reading reads the folder by its path in the system encoding; its items
 // must be joined onto that same text, not onto the host's UTF-8 path.
 TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   ScratchFolder scratch;
   const std::wstring cafe = scratch.folder(L"Caf\u00E9");
   scratch.file(L"Caf\u00E9\\a.txt", 2);
@@ -29,33 +29,33 @@ TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
   scratch.file(L"Caf\u00E9\\\u00DCber\\x.txt", 7);
   scratch.folder(L"Caf\u00E9\\sub");
   scratch.file(L"Caf\u00E9\\sub\\y.txt");
-  const std::vector<FsEntry> truth = listFolder(cafe, scan);
+  const std::vector<FsEntry> truth = listFolder(cafe, reading);
   ASSERT_EQ(truth.size(), 4u);
 
   CheckedRun run;
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(cafe);
   ASSERT_TRUE(run.ok(l));
   ASSERT_EQ(run.count(l), 4);
   for (int32_t i = 0; i < 4; ++i) {
     const FsEntry& e = truth[static_cast<size_t>(i)];
-    SCOPED_TRACE(emu::toUtf8(nameOf(e, scan)));
-    run.expectAnswers(l, i, entryIn(cafe, e, scan));
+    SCOPED_TRACE(emu::toUtf8(nameOf(e, reading)));
+    run.expectAnswers(l, i, entryIn(cafe, e, reading));
     if (!e.directory()) continue;
     HostObject sub = run.construct({Value::Obj(l), Value::Int(i)});
-    const std::wstring subPath = joined(cafe, nameOf(e, scan));
-    const std::vector<FsEntry> inner = listFolder(subPath, scan);
+    const std::wstring subPath = joined(cafe, nameOf(e, reading));
+    const std::vector<FsEntry> inner = listFolder(subPath, reading);
     ASSERT_EQ(inner.size(), 1u);
     EXPECT_TRUE(run.ok(sub));
     ASSERT_EQ(run.count(sub), 1);
     EXPECT_EQ(run.folderPath(sub), subPath);
-    run.expectAnswers(sub, 0, entryIn(subPath, inner[0], scan));
+    run.expectAnswers(sub, 0, entryIn(subPath, inner[0], reading));
   }
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ItemInFolder, ::testing::ValuesIn(kEveryReading), byLabel);
+INSTANTIATE_TEST_SUITE_P(Readings, ItemInFolder, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A made-up name beside what the folder's path joined with it would name
 // instead (relative to the listed folder; null: a device, a stream or a
@@ -72,7 +72,7 @@ const Trap kTraps[] = {
     {L"twin\\inner.txt", L"twin\\inner.txt"},
     {L"twin/inner.txt", L"twin\\inner.txt"},
     {L"..\\victim.txt", L"..\\victim.txt"},
-    {L"...", L"."},  // "." and ".." themselves the scan leaves out
+    {L"...", L"."},  // "." and ".." themselves the reading leaves out
     {L"a:b", L"a"},
     {L"a*", L"a"},
     {L"a?", L"a"},
@@ -152,12 +152,12 @@ struct MadeUpNames {
   }
 };
 
-class ItemOfName : public ::testing::TestWithParam<Scan> {};
+class ItemOfName : public ::testing::TestWithParam<Reading> {};
 
 // Every entry keeps its name and answers; only a name that a path cannot name
 // exactly has no item, and a list from its index is that of an unusable index.
 TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   ScratchFolder scratch;
   scratch.file(L"victim.txt");
   const std::wstring folder = scratch.folder(L"list");
@@ -166,7 +166,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   scratch.file(L"list\\a", 1);
   scratch.file(L"list\\a\xFFFD", 1);
   scratch.file(L"list\\\xFFFD" L"b", 1);
-  const bool wide = scan != Scan::Ansi;
+  const bool wide = reading != Reading::Ansi;
   std::vector<Trap> traps(std::begin(kTraps), std::end(kTraps));
   if (wide) traps.insert(traps.end(), std::begin(kWideTraps), std::end(kWideTraps));
   for (const Trap& t : traps)
@@ -182,7 +182,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   const int32_t madeUp = static_cast<int32_t>(made.names.size());
 
   CheckedRun run;
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   run.control().syntheticEntries = madeUp;
   run.control().describeSynthetic = &MadeUpNames::describe;
@@ -220,19 +220,19 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ItemOfName, ::testing::ValuesIn(kEveryReading), byLabel);
+INSTANTIATE_TEST_SUITE_P(Readings, ItemOfName, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // A list whose folder gives no path: no folder item, an empty path, one empty
 // up to its terminator, or a host that cannot give it. Item is nil without
 // asking the host for an item, every other answer stays, and a list made
 // from the index has no folder.
-class ItemWithoutFolderPath : public ::testing::TestWithParam<std::tuple<Dll, Scan>> {};
+class ItemWithoutFolderPath : public ::testing::TestWithParam<std::tuple<Dll, Reading>> {};
 
 TEST_P(ItemWithoutFolderPath, IsNilAndAsksTheHostForNone) {
-  const auto& [dll, scan] = GetParam();
+  const auto& [dll, reading] = GetParam();
   ScratchFolder folder;
   folder.file(L"a.txt");
-  const std::vector<FsEntry> truth = listFolder(folder.path(), scan);
+  const std::vector<FsEntry> truth = listFolder(folder.path(), reading);
   ASSERT_EQ(truth.size(), 1u);
   const std::wstring emptyText(L"\0x", 2);
   const struct {
@@ -246,7 +246,7 @@ TEST_P(ItemWithoutFolderPath, IsNilAndAsksTheHostForNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     CheckedRun run(dll);
-    run.scanWith(scan);
+    run.readWith(reading);
     ASSERT_TRUE(run.start());
     HostObject l = run.list(folder.path());
     ASSERT_EQ(run.count(l), 1);
@@ -259,7 +259,7 @@ TEST_P(ItemWithoutFolderPath, IsNilAndAsksTheHostForNone) {
     }
     const auto asked = [&] { return run.host().callCount("FolderItemFromPath") + run.host().callCount("GetFolderItem"); };
     const int before = asked();
-    Expected x = entryIn(folder.path(), truth[0], scan);
+    Expected x = entryIn(folder.path(), truth[0], reading);
     x.item = std::nullopt;
     run.expectAnswers(l, 0, x);
     EXPECT_EQ(asked(), before) << "asked the host for an item without a folder path";
@@ -272,12 +272,12 @@ TEST_P(ItemWithoutFolderPath, IsNilAndAsksTheHostForNone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ItemWithoutFolderPath,
-                         ::testing::Values(std::make_tuple(Dll::Checked, Scan::Handle),
-                                           std::make_tuple(Dll::Checked, Scan::Wide),
-                                           std::make_tuple(Dll::Checked, Scan::Ansi),
-                                           std::make_tuple(Dll::Product, Scan::Handle),
-                                           std::make_tuple(Dll::Product, Scan::Ansi)),
+INSTANTIATE_TEST_SUITE_P(Readings, ItemWithoutFolderPath,
+                         ::testing::Values(std::make_tuple(Dll::Checked, Reading::Handle),
+                                           std::make_tuple(Dll::Checked, Reading::Wide),
+                                           std::make_tuple(Dll::Checked, Reading::Ansi),
+                                           std::make_tuple(Dll::Product, Reading::Handle),
+                                           std::make_tuple(Dll::Product, Reading::Ansi)),
                          byLabel);
 
 }  // namespace

@@ -41,17 +41,17 @@ HostObject MadeUpEntries::listIn(CheckedRun& run, const std::wstring& folder) {
   return l;
 }
 
-HostObject MadeUpEntries::listByReading(CheckedRun& run, Scan scan, const std::wstring& folder) {
-  run.scanWith(scan);
+HostObject MadeUpEntries::listByReading(CheckedRun& run, Reading reading, const std::wstring& folder) {
+  run.readWith(reading);
   const bool started = run.start();
   EXPECT_TRUE(started);
   return started ? listIn(run, folder) : nullptr;
 }
 
-FsEntry MadeUpEntries::record(size_t k, Scan scan) const {
+FsEntry MadeUpEntries::record(size_t k, Reading reading) const {
   const MadeUpEntry& e = entries[k];
   FsEntry r;
-  if (scan == Scan::Ansi)
+  if (reading == Reading::Ansi)
     for (wchar_t c : e.name) r.ansi += static_cast<char>(c);
   else
     r.wide = e.name;

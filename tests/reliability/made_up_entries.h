@@ -28,11 +28,11 @@ struct MadeUpEntries {
   // A list of `folder`, an empty one, whose reading delivers the entries in
   // their order: Wine lists "." first, and the layer makes them up after it.
   HostObject listIn(CheckedRun& run, const std::wstring& folder);
-  // The run started on that scan and its list of `folder` as above; null
+  // The run started on that reading and its list of `folder` as above; null
   // (a failed expectation) when the run does not start.
-  HostObject listByReading(CheckedRun& run, Scan scan, const std::wstring& folder);
-  // What the find functions of that scan would give for entry k.
-  FsEntry record(size_t k, Scan scan) const;
+  HostObject listByReading(CheckedRun& run, Reading reading, const std::wstring& folder);
+  // What the find functions of that reading would give for entry k.
+  FsEntry record(size_t k, Reading reading) const;
 
   static void __cdecl describe(void* context, int32_t k, bool wide, void* data);
 };

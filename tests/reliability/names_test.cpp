@@ -15,22 +15,22 @@ using testsupport::ScratchFolder;
 // record reads on into the next record's length instead of stopping.
 constexpr uint64_t kSizeWithoutZeroBytes = (uint64_t{1} << 53) - 1;
 
-class Names : public ::testing::TestWithParam<Scan> {};
+class Names : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(Names, OfEveryLengthFromOneUnitTo255ComeWholeEachBeforeAnotherRecord) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   MadeUpEntries made;
   for (size_t units = 1; units <= 255; ++units)
     made.entries.push_back({std::wstring(units, static_cast<wchar_t>(L'a' + units % 26)), kSizeWithoutZeroBytes});
   ScratchFolder empty;
   CheckedRun run;
-  HostObject l = made.listByReading(run, scan, empty.path());
+  HostObject l = made.listByReading(run, reading, empty.path());
   ASSERT_TRUE(run.ok(l));
   ASSERT_EQ(run.count(l), 255);
   for (int32_t i = 0; i < 255; ++i) {
     SCOPED_TRACE(std::to_string(i + 1) + " units");
-    const FsEntry e = made.record(static_cast<size_t>(i), scan);
-    run.expectAnswers(l, i, entryIn(empty.path(), e, scan));
+    const FsEntry e = made.record(static_cast<size_t>(i), reading);
+    run.expectAnswers(l, i, entryIn(empty.path(), e, reading));
   }
   EXPECT_TRUE(run.finish());
 }
@@ -39,21 +39,21 @@ TEST_P(Names, OfEveryLengthFromOneUnitTo255ComeWholeEachBeforeAnotherRecord) {
 // the entry is left out, the others kept, and the list is not complete. The
 // find data hold 260 units without a terminator; a batch holds a name of 300.
 TEST_P(Names, LongerThan259UnitsLeaveTheirEntryOutAndTheListNotOk) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   MadeUpEntries made;
   made.entries = {{L"a", 1}, {std::wstring(259, L'm'), 2}, {std::wstring(MAX_PATH, L'n'), 3}, {L"b", 4}};
   ScratchFolder empty;
   CheckedRun run;
-  if (scan == Scan::Handle) {
+  if (reading == Reading::Handle) {
     run.control().longNameAt = 2;
     run.control().longNameUnits = 300;
   }
-  HostObject l = made.listByReading(run, scan, empty.path());
+  HostObject l = made.listByReading(run, reading, empty.path());
   EXPECT_FALSE(run.ok(l));
   ASSERT_EQ(run.count(l), 3);
   for (size_t k : {0, 1, 3}) {
     const int32_t i = static_cast<int32_t>(k < 2 ? k : k - 1);
-    run.expectAnswers(l, i, entryIn(empty.path(), made.record(k, scan), scan));
+    run.expectAnswers(l, i, entryIn(empty.path(), made.record(k, reading), reading));
   }
   EXPECT_TRUE(run.finish());
 }
@@ -62,7 +62,7 @@ TEST_P(Names, LongerThan259UnitsLeaveTheirEntryOutAndTheListNotOk) {
 // parent: any other entry of those names is one the reading could not give as
 // it is, and the list is not complete.
 TEST_P(Names, DotAndDotDotPastTheFolderAndItsParentLeaveTheListNotOk) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   const struct {
     const char* label;
     const wchar_t* name;
@@ -80,32 +80,32 @@ TEST_P(Names, DotAndDotDotPastTheFolderAndItsParentLeaveTheListNotOk) {
     made.entries[1].attributes = k.attributes;
     ScratchFolder empty;
     CheckedRun run;
-    HostObject l = made.listByReading(run, scan, empty.path());
+    HostObject l = made.listByReading(run, reading, empty.path());
     EXPECT_FALSE(run.ok(l));
     ASSERT_EQ(run.count(l), 2);
-    run.expectAnswers(l, 0, entryIn(empty.path(), made.record(0, scan), scan));
-    run.expectAnswers(l, 1, entryIn(empty.path(), made.record(2, scan), scan));
+    run.expectAnswers(l, 0, entryIn(empty.path(), made.record(0, reading), reading));
+    run.expectAnswers(l, 1, entryIn(empty.path(), made.record(2, reading), reading));
     EXPECT_TRUE(run.finish());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, Names, ::testing::ValuesIn(kEveryReading), byLabel);
+INSTANTIATE_TEST_SUITE_P(Readings, Names, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // Real names through each reading of both DLLs, against what the find
 // functions of that kind give.
-class RealNames : public ::testing::TestWithParam<std::tuple<Scan, Dll>> {};
+class RealNames : public ::testing::TestWithParam<std::tuple<Reading, Dll>> {};
 
 // A UTF-16 name whose units all lie below U+0100 is kept one byte a unit:
 // U+00FF is the last such unit, U+0100 the first that is not.
 TEST_P(RealNames, AtTheEdgeOfOneByteAUnitComeExactWithTheirItems) {
-  const auto& [scan, dll] = GetParam();
+  const auto& [reading, dll] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"\u00FF", L"a\u00FF", L"\u0100", L"a\u0100", L"\u00FF\u0100z"}) folder.file(n);
   std::vector<std::wstring> truth;
-  for (const FsEntry& e : listFolder(folder.path(), scan)) truth.push_back(nameOf(e, scan));
+  for (const FsEntry& e : listFolder(folder.path(), reading)) truth.push_back(nameOf(e, reading));
   ASSERT_EQ(truth.size(), 5u);
   CheckedRun run(dll);
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   EXPECT_TRUE(run.ok(l));
@@ -118,19 +118,19 @@ TEST_P(RealNames, AtTheEdgeOfOneByteAUnitComeExactWithTheirItems) {
 // The ANSI functions give the fullwidth full stops as "." and ".." by best
 // fit: the list cannot be complete. The wide readings give them as they are.
 TEST_P(RealNames, FullwidthFullStopsAreNoFolderItselfOrParent) {
-  const auto& [scan, dll] = GetParam();
+  const auto& [reading, dll] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"\uFF0E", L"\uFF0E\uFF0E", L"a.txt"}) folder.file(n);
   CheckedRun run(dll);
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
-  if (scan == Scan::Ansi) {
+  if (reading == Reading::Ansi) {
     EXPECT_FALSE(run.ok(l));
     EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"a.txt"});
   } else {
     std::vector<std::wstring> truth;
-    for (const FsEntry& e : listFolder(folder.path(), scan)) truth.push_back(e.wide);
+    for (const FsEntry& e : listFolder(folder.path(), reading)) truth.push_back(e.wide);
     EXPECT_TRUE(run.ok(l));
     EXPECT_EQ(run.count(l), 3);
     EXPECT_EQ(run.names(l), truth);
@@ -138,11 +138,11 @@ TEST_P(RealNames, FullwidthFullStopsAreNoFolderItselfOrParent) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, RealNames,
-                         ::testing::Values(std::tuple{Scan::Wide, Dll::Checked}, std::tuple{Scan::Ansi, Dll::Checked},
-                                           std::tuple{Scan::Handle, Dll::Checked},
-                                           std::tuple{Scan::Handle, Dll::Product},
-                                           std::tuple{Scan::Ansi, Dll::Product}),
+INSTANTIATE_TEST_SUITE_P(Readings, RealNames,
+                         ::testing::Values(std::tuple{Reading::Wide, Dll::Checked}, std::tuple{Reading::Ansi, Dll::Checked},
+                                           std::tuple{Reading::Handle, Dll::Checked},
+                                           std::tuple{Reading::Handle, Dll::Product},
+                                           std::tuple{Reading::Ansi, Dll::Product}),
                          byLabel);
 
 }  // namespace

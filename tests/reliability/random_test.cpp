@@ -19,10 +19,10 @@ using testsupport::ScratchFolder;
 
 constexpr int kLists = 4;
 
-// One entry as the model expects it: the file system's record, by the scan that recorded it.
+// One entry as the model expects it: the file system's record, by the reading that recorded it.
 struct ModelEntry {
   FsEntry fs;
-  Scan scan;
+  Reading reading;
 };
 
 struct ModelList {
@@ -142,7 +142,7 @@ class Sequence {
       const auto& [item, path] = items_[static_cast<size_t>(pick(3))];  // one of the three folders
       o << "folder constructor again for " << emu::toUtf8(path);
       run_.constructAgain(m.object, item);
-      scan(m, path);
+      reading(m, path);
     } else if (op < 26) {
       o << "Close";
       run_.call(m.object, "Close");
@@ -216,7 +216,7 @@ class Sequence {
         const auto& [item, path] = items_[static_cast<size_t>(k)];
         o << "new FileListZEK(" << emu::toUtf8(path) << ")";
         m.object = run_.construct({Value::Item(item)});
-        scan(m, path);
+        reading(m, path);
       }
     } else {
       ModelList* other = &lists_[static_cast<size_t>(pick(kLists))];
@@ -227,7 +227,7 @@ class Sequence {
       m.object = run_.construct({Value::Obj(other ? other->object : nullptr), Value::Int(i)});
       if (other && i >= 0 && i < other->count) {
         if (std::optional<std::wstring> item = expectedItem(*other, i)) {
-          scan(m, *item);
+          reading(m, *item);
           m.folder = *item;  // a lock of its own, or the reference Item handed over
         }
       }
@@ -236,7 +236,7 @@ class Sequence {
 
   // The snapshot a folder constructor takes of that path; the folder item is
   // kept only with a lock of the list's own.
-  void scan(ModelList& m, const std::wstring& path) {
+  void reading(ModelList& m, const std::wstring& path) {
     HostObject object = m.object;
     m = ModelList{};
     m.object = object;
@@ -251,14 +251,14 @@ class Sequence {
     const bool handleThere = convertible && !env_.noHandleReading;
     const bool wideThere = convertible && !env_.noWideFind;
     const bool handleRuns = handleThere && isFolder && env_.openError == 0 && !env_.firstBatchRefused;
-    Scan s = Scan::Wide;
+    Reading s = Reading::Wide;
     if (!handleRuns) {
       if (wideThere && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
         m.ok = m.array = true;
         return;
       }
       if (wideThere ? env_.wideFindError != 0 : handleThere) return;  // a wide reading failed on the folder
-      if (!wideThere) s = Scan::Ansi;
+      if (!wideThere) s = Reading::Ansi;
     }
     if (!isFolder) return;
     // A read that fails before the folder's end (its entries and "." and "..")
@@ -281,13 +281,13 @@ class Sequence {
   std::optional<std::wstring> expectedItem(const ModelList& m, int32_t i) const {
     const ModelEntry* e = entryAt(m, i);
     if (!e || !m.folder || m.folder->empty() || env_.lacks("REALpathFromFolderItem")) return std::nullopt;
-    if (e->scan == Scan::Ansi) {
+    if (e->reading == Reading::Ansi) {
       if (env_.lacks("FolderItemFromPath")) return std::nullopt;
     } else if (!converts() || env_.lacks("REALBuildString") || env_.lacks("REALLoadGlobalMethod") ||
                !env_.hasGetFolderItem) {
       return std::nullopt;
     }
-    return testsupport::itemOf(*m.folder, nameOf(e->fs, e->scan));
+    return testsupport::itemOf(*m.folder, nameOf(e->fs, e->reading));
   }
 
   bool converts() const { return !env_.lacks("REALConvertString") && !conversionsFail_; }
@@ -298,7 +298,7 @@ class Sequence {
     if (!e) return {};
     Expected x;
     x.entry = &e->fs;
-    if (!env_.lacks("REALBuildString")) x.name = testsupport::recordedName(e->fs, e->scan, converts());
+    if (!env_.lacks("REALBuildString")) x.name = testsupport::recordedName(e->fs, e->reading, converts());
     x.item = expectedItem(m, i);
     return x;
   }

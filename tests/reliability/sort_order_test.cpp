@@ -86,19 +86,19 @@ const Order kOrders[] = {
     {"centuries", 5000, [](int32_t, std::mt19937& r) { return int64_t{r() % 100000} * 100000; }},
 };
 
-class SortOrder : public ::testing::TestWithParam<std::tuple<Order, Scan>> {};
+class SortOrder : public ::testing::TestWithParam<std::tuple<Order, Reading>> {};
 
 // The entries end in exactly the order the sort's steps give, whether the
 // sort runs over a copy of the dates or, without memory for one, in place.
 TEST_P(SortOrder, IsTheQuicksortsOwnWithAndWithoutMemoryForACopy) {
-  const auto& [o, scan] = GetParam();
+  const auto& [o, reading] = GetParam();
   std::mt19937 random(12345);
   MadeUp made;
   for (int32_t k = 0; k < o.n; ++k) made.seconds.push_back(o.seconds(k, random));
   const std::vector<int32_t> expected = made.quicksorted();
   ScratchFolder empty;
   CheckedRun run;
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   for (bool memory : {true, false}) {
     SCOPED_TRACE(memory ? "with a copy" : "in place");

@@ -67,8 +67,8 @@ std::string tagged(const std::string& bytes, uint32_t tag) {
   return ::testing::AssertionFailure() << "no result";
 }
 
-RecordedName recordedName(const FsEntry& e, Scan scan, bool converted) {
-  if (scan == Scan::Ansi) return {e.ansi, emu::kWindowsLatin1};
+RecordedName recordedName(const FsEntry& e, Reading reading, bool converted) {
+  if (reading == Reading::Ansi) return {e.ansi, emu::kWindowsLatin1};
   return converted ? RecordedName{emu::toUtf8(e.wide), emu::kUtf8} : RecordedName{utf16Bytes(e.wide), emu::kUtf16};
 }
 
@@ -94,8 +94,8 @@ std::optional<std::wstring> itemOf(const std::wstring& folder, const std::wstrin
   return joined(folder, name);
 }
 
-Expected entryIn(const std::wstring& folder, const FsEntry& e, Scan scan) {
-  return {&e, recordedName(e, scan), itemOf(folder, nameOf(e, scan))};
+Expected entryIn(const std::wstring& folder, const FsEntry& e, Reading reading) {
+  return {&e, recordedName(e, reading), itemOf(folder, nameOf(e, reading))};
 }
 
 namespace {

@@ -25,10 +25,10 @@ struct RecordedName {
   std::string bytes;
   uint32_t tag;
 };
-// How a list made by that scan hands over the entry's name: a wide name in
+// How a list made by that reading hands over the entry's name: a wide name in
 // UTF-8, or (when the host cannot convert it) in UTF-16; an ANSI name as its
 // bytes, in Windows Latin-1.
-RecordedName recordedName(const FsEntry& e, Scan scan, bool converted = true);
+RecordedName recordedName(const FsEntry& e, Reading reading, bool converted = true);
 
 // The path of the entry's folder item: the folder and the name joined, or
 // nullopt for a name that no path names exactly (a separator, a wildcard, a
@@ -42,8 +42,8 @@ struct Expected {
   std::optional<RecordedName> name;   // Name and DisplayName; nullopt: nil
   std::optional<std::wstring> item;   // the path of Item's folder item; nullopt: nil
 };
-// The entry as a list of `folder` made by that scan holds it.
-Expected entryIn(const std::wstring& folder, const FsEntry& e, Scan scan);
+// The entry as a list of `folder` made by that reading holds it.
+Expected entryIn(const std::wstring& folder, const FsEntry& e, Reading reading);
 
 // The per-index methods, in the class's order with their result types, and
 // what each answers for an entry.

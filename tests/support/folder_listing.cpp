@@ -49,17 +49,17 @@ std::vector<FsEntry> listWith(HANDLE(WINAPI* first)(const Char*, Data*), BOOL(WI
 
 }  // namespace
 
-std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan, int nextLimit) {
+std::vector<FsEntry> listFolder(const std::wstring& folder, Reading reading, int nextLimit) {
   const std::wstring pattern = joined(folder, L"*.*");
-  if (scan != Scan::Ansi) return listWith(FindFirstFileW, FindNextFileW, pattern.c_str(), nextLimit);
+  if (reading != Reading::Ansi) return listWith(FindFirstFileW, FindNextFileW, pattern.c_str(), nextLimit);
   std::string narrow(pattern.size() * 2 + 1, '\0');
   WideCharToMultiByte(CP_ACP, 0, pattern.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
                       nullptr);
   return listWith(FindFirstFileA, FindNextFileA, narrow.c_str(), nextLimit);
 }
 
-std::wstring nameOf(const FsEntry& e, Scan scan) {
-  return scan != Scan::Ansi ? e.wide : emu::decode(e.ansi, emu::kWindowsLatin1).value_or(L"?");
+std::wstring nameOf(const FsEntry& e, Reading reading) {
+  return reading != Reading::Ansi ? e.wide : emu::decode(e.ansi, emu::kWindowsLatin1).value_or(L"?");
 }
 
 }  // namespace testsupport

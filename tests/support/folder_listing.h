@@ -11,12 +11,12 @@ namespace testsupport {
 
 // How a list reads its folder: a folder handle in batches, or the find
 // functions of either kind. The batches give the wide find functions' answers.
-enum class Scan { Wide, Ansi, Handle };
-inline const char* scanName(Scan s) { return s == Scan::Wide ? "wide" : s == Scan::Ansi ? "ANSI" : "handle"; }
-inline void PrintTo(Scan s, std::ostream* os) { *os << scanName(s); }
-inline std::string labelOf(Scan s) { return s == Scan::Wide ? "wide" : s == Scan::Ansi ? "ansi" : "handle"; }
+enum class Reading { Wide, Ansi, Handle };
+inline const char* readingName(Reading s) { return s == Reading::Wide ? "wide" : s == Reading::Ansi ? "ANSI" : "handle"; }
+inline void PrintTo(Reading s, std::ostream* os) { *os << readingName(s); }
+inline std::string labelOf(Reading s) { return s == Reading::Wide ? "wide" : s == Reading::Ansi ? "ansi" : "handle"; }
 // For tests run once per reading.
-inline constexpr Scan kEveryReading[] = {Scan::Wide, Scan::Ansi, Scan::Handle};
+inline constexpr Reading kEveryReading[] = {Reading::Wide, Reading::Ansi, Reading::Handle};
 
 // One folder entry as the find functions of one kind deliver it.
 struct FsEntry {
@@ -28,13 +28,13 @@ struct FsEntry {
   bool directory() const { return attributes & 0x10; }  // FILE_ATTRIBUTE_DIRECTORY
 };
 
-// The folder as a scan of that kind sees it, "." and ".." left out; with
+// The folder as a reading of that kind sees it, "." and ".." left out; with
 // nextLimit >= 0 the enumeration ends after that many find-next calls. The
 // handle reading's truth is the wide find functions' listing.
-std::vector<FsEntry> listFolder(const std::wstring& folder, Scan scan = Scan::Wide, int nextLimit = -1);
+std::vector<FsEntry> listFolder(const std::wstring& folder, Reading reading = Reading::Wide, int nextLimit = -1);
 
-// The entry's name as the host reads it from a list that scan made: the wide
+// The entry's name as the host reads it from a list that reading made: the wide
 // name, or the ANSI bytes in Windows Latin-1, the tag the list gives them.
-std::wstring nameOf(const FsEntry& e, Scan scan);
+std::wstring nameOf(const FsEntry& e, Reading reading);
 
 }  // namespace testsupport

@@ -59,7 +59,7 @@ class WithSuiteFolder : public Base {
   static inline ScratchFolder* folder_ = nullptr;
 };
 
-// The name of a parameterised case: a parameter's `label`, a scan's name or a
+// The name of a parameterised case: a parameter's `label`, a reading's name or a
 // string as it is, the parts of a tuple joined by "_".
 inline std::string labelOf(const char* text) { return text; }
 template <typename T>

@@ -17,10 +17,10 @@ struct Root {
   bool driveRoot;  // an empty folder linked as a drive's root, else an empty folder
 };
 
-class PluginNothingToList : public PluginTest, public ::testing::WithParamInterface<std::tuple<Root, Scan>> {};
+class PluginNothingToList : public PluginTest, public ::testing::WithParamInterface<std::tuple<Root, Reading>> {};
 
 TEST_P(PluginNothingToList, AnEmptyFolderOrEmptyDriveRootIsOkWithoutEntries) {
-  const auto& [root, scan] = GetParam();
+  const auto& [root, reading] = GetParam();
   ScratchFolder scratch;
   std::wstring empty = scratch.folder(L"empty");
   std::unique_ptr<LinkedDrive> drive;
@@ -32,7 +32,7 @@ TEST_P(PluginNothingToList, AnEmptyFolderOrEmptyDriveRootIsOkWithoutEntries) {
     EXPECT_EQ(FindFirstFileW((drive->root() + L"*.*").c_str(), &d), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   }
-  config.conversionsFail = scan == Scan::Ansi;
+  config.conversionsFail = reading == Reading::Ansi;
   ASSERT_TRUE(load());
   HostObject item = folderItem(root.driveRoot ? drive->root() : empty);
   HostObject l = construct({Value::Item(item)});
@@ -49,12 +49,12 @@ TEST_P(PluginNothingToList, AnEmptyFolderOrEmptyDriveRootIsOkWithoutEntries) {
 INSTANTIATE_TEST_SUITE_P(Folders, PluginNothingToList,
                          ::testing::Combine(::testing::Values(Root{"onlyDotEntries", false},
                                                               Root{"emptyDriveRoot", true}),
-                                            ::testing::Values(Scan::Wide, Scan::Ansi)),
+                                            ::testing::Values(Reading::Wide, Reading::Ansi)),
                          byLabel);
 
-using PluginScan = PluginTest;
+using PluginReading = PluginTest;
 
-TEST_F(PluginScan, AFolderThatCannotBeListedLeavesTheListNotOk) {
+TEST_F(PluginReading, AFolderThatCannotBeListedLeavesTheListNotOk) {
   ScratchFolder folder;
   std::wstring file = folder.file(L"plain.txt");
   ASSERT_TRUE(load());
@@ -71,7 +71,7 @@ TEST_F(PluginScan, AFolderThatCannotBeListedLeavesTheListNotOk) {
   }
 }
 
-TEST_F(PluginScan, AFolderWhosePathLeavesTheSystemCodePageIsListedByTheWideScan) {
+TEST_F(PluginReading, AFolderWhosePathLeavesTheSystemCodePageIsListedByTheWideReading) {
   ScratchFolder scratch;
   std::wstring odd = scratch.folder(L"\u65E5\u672C\xD83D\xDE00");
   scratch.file(L"\u65E5\u672C\xD83D\xDE00\\a.txt");

@@ -1,4 +1,4 @@
-// The scan against a platform that fails it: find-first errors of either kind,
+// The reading against a platform that fails it: find-first errors of either kind,
 // no wide find function, find-next ending early or failing, a folder that
 // changes just before it is read, an array that cannot grow; and creation
 // times that differ from the last write, as Wine never reports them.
@@ -14,9 +14,9 @@ namespace {
 
 using testsupport::ScratchFolder;
 
-std::vector<std::wstring> namesOf(const std::vector<FsEntry>& entries, Scan scan) {
+std::vector<std::wstring> namesOf(const std::vector<FsEntry>& entries, Reading reading) {
   std::vector<std::wstring> out;
-  for (const FsEntry& e : entries) out.push_back(nameOf(e, scan));
+  for (const FsEntry& e : entries) out.push_back(nameOf(e, reading));
   return out;
 }
 
@@ -25,17 +25,17 @@ struct FindFailure {
   bool noKernel32, noWideFind;
   uint32_t wideError, ansiError;
   bool nullHandle;
-  // Outcome: OK, and whether the entries are all there (else Count 0), recorded by which scan.
+  // Outcome: OK, and whether the entries are all there (else Count 0), recorded by which reading.
   bool ok, entries;
-  Scan recordedBy;
-  bool ansiRuns;  // the ANSI scan stands in, or runs alone
+  Reading recordedBy;
+  bool ansiRuns;  // the ANSI reading stands in, or runs alone
 };
 
 void PrintTo(const FindFailure& f, std::ostream* os) { *os << f.label; }
 
 class FindFailures : public ::testing::TestWithParam<FindFailure> {};
 
-TEST_P(FindFailures, TheAnsiScanStandsInOnlyForWideFunctionsNotThereAndAFolderWithNothingFoundIsEmpty) {
+TEST_P(FindFailures, TheAnsiReadingStandsInOnlyForWideFunctionsNotThereAndAFolderWithNothingFoundIsEmpty) {
   const FindFailure& p = GetParam();
   ScratchFolder folder;
   folder.file(L"a.txt", 1);
@@ -60,7 +60,7 @@ TEST_P(FindFailures, TheAnsiScanStandsInOnlyForWideFunctionsNotThereAndAFolderWi
     for (int32_t i = 0; i < 2; ++i) {
       uint32_t tag = 0;
       EXPECT_EQ(run.name(l, i, &tag), namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]);
-      EXPECT_EQ(tag, p.recordedBy != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
+      EXPECT_EQ(tag, p.recordedBy != Reading::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
       EXPECT_EQ(run.itemPath(l, i), folder.join(namesOf(truth, p.recordedBy)[static_cast<size_t>(i)]));
     }
   } else {
@@ -74,49 +74,49 @@ TEST_P(FindFailures, TheAnsiScanStandsInOnlyForWideFunctionsNotThereAndAFolderWi
 INSTANTIATE_TEST_SUITE_P(
     Platform, FindFailures,
     ::testing::Values(
-        FindFailure{"noKernel32", true, false, 0, 0, false, true, true, Scan::Ansi, true},
-        FindFailure{"noFindFirstFileW", false, true, 0, 0, false, true, true, Scan::Ansi, true},
-        FindFailure{"wideNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, false, true, true, Scan::Ansi,
+        FindFailure{"noKernel32", true, false, 0, 0, false, true, true, Reading::Ansi, true},
+        FindFailure{"noFindFirstFileW", false, true, 0, 0, false, true, true, Reading::Ansi, true},
+        FindFailure{"wideNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, false, true, true, Reading::Ansi,
                     true},
         FindFailure{"wideNotImplementedAsNullHandle", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, true, true, true,
-                    Scan::Ansi, true},
+                    Reading::Ansi, true},
         // A folder the wide functions cannot read is not read another way: the
         // ANSI path of it may name another folder.
-        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, false, false, Scan::Wide, false},
+        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, false, false, Reading::Wide, false},
         FindFailure{"wideAccessDeniedAsNullHandle", false, false, ERROR_ACCESS_DENIED, 0, true, false, false,
-                    Scan::Wide, false},
-        FindFailure{"wideSharingViolation", false, false, ERROR_SHARING_VIOLATION, 0, false, false, false, Scan::Wide,
+                    Reading::Wide, false},
+        FindFailure{"wideSharingViolation", false, false, ERROR_SHARING_VIOLATION, 0, false, false, false, Reading::Wide,
                     false},
-        FindFailure{"wideInvalidName", false, false, ERROR_INVALID_NAME, 0, false, false, false, Scan::Wide, false},
+        FindFailure{"wideInvalidName", false, false, ERROR_INVALID_NAME, 0, false, false, false, Reading::Wide, false},
         // Nothing found at all, as in an empty drive root: an empty folder, not a failure.
-        FindFailure{"wideFileNotFound", false, false, ERROR_FILE_NOT_FOUND, 0, false, true, false, Scan::Wide, false},
-        FindFailure{"ansiFileNotFound", false, true, 0, ERROR_FILE_NOT_FOUND, false, true, false, Scan::Ansi, true},
-        FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Scan::Ansi, true},
+        FindFailure{"wideFileNotFound", false, false, ERROR_FILE_NOT_FOUND, 0, false, true, false, Reading::Wide, false},
+        FindFailure{"ansiFileNotFound", false, true, 0, ERROR_FILE_NOT_FOUND, false, true, false, Reading::Ansi, true},
+        FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Reading::Ansi, true},
         FindFailure{"ansiInvalidNameAsNullHandle", false, true, 0, ERROR_INVALID_NAME, true, false, false,
-                    Scan::Ansi, true},
-        // Short of memory is no reason for the other scan: the list is not OK.
-        FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Scan::Wide,
+                    Reading::Ansi, true},
+        // Short of memory is no reason for the other reading: the list is not OK.
+        FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Reading::Wide,
                     false},
-        FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Scan::Wide,
+        FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Reading::Wide,
                     false},
         FindFailure{"bothNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, ERROR_CALL_NOT_IMPLEMENTED, false,
-                    false, false, Scan::Ansi, true}),
+                    false, false, Reading::Ansi, true}),
     byLabel);
 
 // Find-next ending the search early (the normal end) gives the entries met up
 // to there, OK; every slot after them is null.
-class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<int, Scan>> {};
+class FindNextEndsEarly : public ::testing::TestWithParam<std::tuple<int, Reading>> {};
 
 TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
-  const auto& [limit, scan] = GetParam();
+  const auto& [limit, reading] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
   CheckedRun run;
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   run.control().findNextLimit = limit;
   HostObject l = run.list(folder.path());
-  const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), scan, limit), scan);
+  const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), reading, limit), reading);
   EXPECT_TRUE(run.ok(l));
   EXPECT_EQ(run.capacity(l), run.count(l)) << "trimmed";
   EXPECT_EQ(run.names(l), filled);
@@ -132,10 +132,10 @@ INSTANTIATE_TEST_SUITE_P(Platform, FindNextEndsEarly,
 // Find-next failing at each position of the reading: a read that fails
 // (a share gone) leaves the list not OK with the entries before it readable;
 // the normal end at the same place is a complete list.
-class FindNextFails : public ::testing::TestWithParam<Scan> {};
+class FindNextFails : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
-  const Scan scan = GetParam();
+  const Reading reading = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) folder.file(n);
   const int raw = 7;  // with "." and ".."
@@ -143,12 +143,12 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
     for (int limit = 0; limit <= raw; ++limit) {
       SCOPED_TRACE("error " + std::to_string(error) + " at find-next " + std::to_string(limit + 1));
       CheckedRun run;
-      run.scanWith(scan);
+      run.readWith(reading);
       ASSERT_TRUE(run.start());
       run.control().findNextError = error;
       run.control().findNextLimit = limit;
       HostObject l = run.list(folder.path());
-      const std::vector<std::wstring> before = namesOf(listFolder(folder.path(), scan, limit), scan);
+      const std::vector<std::wstring> before = namesOf(listFolder(folder.path(), reading, limit), reading);
       EXPECT_EQ(run.ok(l), error == ERROR_NO_MORE_FILES || limit >= raw);
       EXPECT_EQ(run.names(l), before);
       EXPECT_EQ(run.count(l), static_cast<int32_t>(before.size()));
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, FindNextFails, ::testing::ValuesIn(kEveryRead
 // product's own platform layer under a live folder.
 struct Change {
   const char* label;
-  Scan atStart, reads;  // the reading there at start-up, and the one that reads
+  Reading atStart, reads;  // the reading there at start-up, and the one that reads
   std::vector<std::wstring> add, remove;
 };
 
@@ -185,13 +185,13 @@ TEST_P(FolderChangesBeforeTheReading, EveryEntryTheReadingMeetsIsRecorded) {
   ScratchFolder folder;
   for (const wchar_t* n : {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}) folder.file(n);
   CheckedRun run(dll);
-  run.scanWith(p.atStart);
+  run.readWith(p.atStart);
   ASSERT_TRUE(run.start());
   HostObject item = run.folderItem(folder.path());
   ASSERT_NO_FATAL_FAILURE(run.atReading(item, [&] {
     for (const std::wstring& n : p.add) folder.file(n);
     for (const std::wstring& n : p.remove) DeleteFileW(folder.join(n).c_str());
-    if (p.reads == Scan::Ansi) run.ansiFromNowOn();
+    if (p.reads == Reading::Ansi) run.ansiFromNowOn();
   }));
   HostObject l = run.construct({Value::Item(item)});
   std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), p.reads), p.reads);
@@ -202,7 +202,7 @@ TEST_P(FolderChangesBeforeTheReading, EveryEntryTheReadingMeetsIsRecorded) {
   uint32_t tag = 0;
   if (!expected.empty()) {
     run.name(l, 0, &tag);
-    EXPECT_EQ(tag, p.reads != Scan::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
+    EXPECT_EQ(tag, p.reads != Reading::Ansi ? emu::kUtf8 : emu::kWindowsLatin1);
   }
   // Slots the reading left empty are no entries, and null, the 10 spare ones too.
   EXPECT_EQ(run.filledSlotsFrom(l, run.count(l)), 0);
@@ -233,19 +233,19 @@ INSTANTIATE_TEST_SUITE_P(
     Platform, FolderChangesBeforeTheReading,
     ::testing::Combine(
         ::testing::Values(
-            Change{"ansiMoreEntries", Scan::Ansi, Scan::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
-            Change{"ansiFewerEntries", Scan::Ansi, Scan::Ansi, {}, {L"c2.txt", L"c4.txt"}},
-            Change{"ansiAllGone", Scan::Ansi, Scan::Ansi, {}, {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}},
-            Change{"wideAtStartAnsiReadsMoreEntries", Scan::Wide, Scan::Ansi, {L"a0.txt", L"b0.txt"}, {}},
-            Change{"wideAtStartAnsiReadsFewerEntries", Scan::Wide, Scan::Ansi, {}, {L"c1.txt"}},
-            Change{"wideMoreEntries", Scan::Wide, Scan::Wide, {L"zz1.txt", L"zz2.txt"}, {}},
-            Change{"wideFewerEntries", Scan::Wide, Scan::Wide, {}, {L"c2.txt", L"c3.txt", L"c4.txt"}},
-            Change{"wideManyMoreThanTheSpareSlots", Scan::Wide, Scan::Wide, numbered(L"a", 15), {}},
+            Change{"ansiMoreEntries", Reading::Ansi, Reading::Ansi, {L"a0.txt", L"c25.txt", L"z9.txt"}, {}},
+            Change{"ansiFewerEntries", Reading::Ansi, Reading::Ansi, {}, {L"c2.txt", L"c4.txt"}},
+            Change{"ansiAllGone", Reading::Ansi, Reading::Ansi, {}, {L"c1.txt", L"c2.txt", L"c3.txt", L"c4.txt"}},
+            Change{"wideAtStartAnsiReadsMoreEntries", Reading::Wide, Reading::Ansi, {L"a0.txt", L"b0.txt"}, {}},
+            Change{"wideAtStartAnsiReadsFewerEntries", Reading::Wide, Reading::Ansi, {}, {L"c1.txt"}},
+            Change{"wideMoreEntries", Reading::Wide, Reading::Wide, {L"zz1.txt", L"zz2.txt"}, {}},
+            Change{"wideFewerEntries", Reading::Wide, Reading::Wide, {}, {L"c2.txt", L"c3.txt", L"c4.txt"}},
+            Change{"wideManyMoreThanTheSpareSlots", Reading::Wide, Reading::Wide, numbered(L"a", 15), {}},
             // Far more than the array holds, several times over: it grows again and again.
-            Change{"wideFarMoreAndSomeGone", Scan::Wide, Scan::Wide, numbered(L"a", 300), {L"c2.txt"}},
-            Change{"ansiFarMore", Scan::Ansi, Scan::Ansi, numbered(L"z", 300), {}},
-            Change{"handleFarMoreAndSomeGone", Scan::Handle, Scan::Handle, numbered(L"a", 300), {L"c2.txt"}},
-            Change{"handleAtStartAnsiReadsFewerEntries", Scan::Handle, Scan::Ansi, {}, {L"c1.txt"}}),
+            Change{"wideFarMoreAndSomeGone", Reading::Wide, Reading::Wide, numbered(L"a", 300), {L"c2.txt"}},
+            Change{"ansiFarMore", Reading::Ansi, Reading::Ansi, numbered(L"z", 300), {}},
+            Change{"handleFarMoreAndSomeGone", Reading::Handle, Reading::Handle, numbered(L"a", 300), {L"c2.txt"}},
+            Change{"handleAtStartAnsiReadsFewerEntries", Reading::Handle, Reading::Ansi, {}, {L"c1.txt"}}),
         ::testing::Values(Dll::Checked, Dll::Product)),
     byLabel);
 
@@ -258,19 +258,19 @@ struct Growth {
   bool fromThenOn;  // every later allocation fails too
 };
 
-class GrowthFails : public ::testing::TestWithParam<std::tuple<Scan, Growth>> {};
+class GrowthFails : public ::testing::TestWithParam<std::tuple<Reading, Growth>> {};
 
 TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
-  const auto& [scan, growthFails] = GetParam();
+  const auto& [reading, growthFails] = GetParam();
   const bool fromThenOn = growthFails.fromThenOn;
   ScratchFolder folder;
   for (const std::wstring& n : numbered(L"a", 70)) folder.file(n);
-  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), scan), scan);
+  std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), reading), reading);
   // The allocation that grows the array past its first 64 slots, from a run without faults.
   int growth = 0;
   {
     CheckedRun dry;
-    dry.scanWith(scan);
+    dry.readWith(reading);
     ASSERT_TRUE(dry.start());
     const int before = dry.control().allocations;
     dry.list(folder.path());
@@ -281,7 +281,7 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
   ASSERT_GT(growth, 0);
   CheckedRun run;
   FaultControl& c = run.control();
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   c.failAt = c.allocations + growth;
   c.failFromThenOn = fromThenOn;
@@ -309,14 +309,14 @@ INSTANTIATE_TEST_SUITE_P(Platform, GrowthFails,
 // A big folder (made up by the checking layer) is read once: the array starts
 // small and doubles, the records come in few large blocks, and the array ends
 // trimmed to the entries with its 10 null slots.
-class OneReading : public ::testing::TestWithParam<Scan> {};
+class OneReading : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
   constexpr int32_t kEntries = 100000;
   ScratchFolder folder;  // only "." and "..": every entry is made up
   CheckedRun run;
   FaultControl& c = run.control();
-  run.scanWith(GetParam());
+  run.readWith(GetParam());
   ASSERT_TRUE(run.start());
   c.syntheticEntries = kEntries;
   const int before = c.allocations;
@@ -335,7 +335,7 @@ TEST_P(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
     else if (r.openSearches > 0)
       arrays.push_back(r.bytes);
   }
-  if (GetParam() == Scan::Handle) --blocks;  // the batch, freed before the construction returns
+  if (GetParam() == Reading::Handle) --blocks;  // the batch, freed before the construction returns
   ASSERT_FALSE(arrays.empty());
   for (size_t k = 0; k < arrays.size(); ++k)
     EXPECT_EQ(arrays[k], ((64u << k) + 11) * sizeof(void*)) << "growth " << k;
@@ -346,7 +346,7 @@ TEST_P(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, OneReading, ::testing::Values(Scan::Wide, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, OneReading, ::testing::Values(Reading::Wide, Reading::Handle), byLabel);
 
 // The handle reading stands in for the find functions only where it can
 // start, and fails the list where a batch after it began fails.
@@ -479,7 +479,7 @@ TEST(BatchLinkedPastItsData, NeverTakesAnEarlierBatchsEntryAgain) {
 
 // Creation moved apart from the last write, which Wine keeps equal to it:
 // creation runs by name backwards, the last write in neither name order.
-class CreationApartFromWrite : public ::testing::TestWithParam<Scan> {};
+class CreationApartFromWrite : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificationSortOnlyTheLastWrite) {
   using testsupport::kFileTimeDay;
@@ -493,7 +493,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
     folder.setTimes(names[k], kYear2000 + written[k] * kFileTimeDay);
   }
   CheckedRun run;
-  run.scanWith(GetParam());
+  run.readWith(GetParam());
   run.control().creationTimeShift = kSecond;
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
@@ -536,11 +536,11 @@ void makeAt(const std::wstring& path, bool folder) {
   CloseHandle(f);
 }
 
-class LongPaths : public ::testing::TestWithParam<Scan> {};
+class LongPaths : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
-  const Scan scan = GetParam();
-  const std::wstring tail = scan == Scan::Handle ? L"\\" : L"\\*.*";
+  const Reading reading = GetParam();
+  const std::wstring tail = reading == Reading::Handle ? L"\\" : L"\\*.*";
   ScratchFolder folder;
   std::wstring deep = folder.path();
   for (wchar_t c : {L'a', L'b', L'c'}) {
@@ -552,12 +552,12 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
 
   CheckedRun run;
   FaultControl& c = run.control();
-  run.scanWith(scan);
+  run.readWith(reading);
   ASSERT_TRUE(run.start());
   std::vector<std::wstring> opened;
   run.beforeFindFirst([&](int32_t, bool) { opened.push_back(c.lastOpened); });
   HostObject l = run.list(deep);
-  if (scan == Scan::Ansi) {  // the ANSI functions take no path past MAX_PATH
+  if (reading == Reading::Ansi) {  // the ANSI functions take no path past MAX_PATH
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(run.ok(l));
   } else {
@@ -592,7 +592,7 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
     run.list(path);
     // The ANSI functions take the plain pattern alone, and only up to MAX_PATH.
     const std::wstring plain = path + tail;
-    if (scan != Scan::Ansi) {
+    if (reading != Reading::Ansi) {
       ASSERT_FALSE(opened.empty());
       EXPECT_EQ(opened.front(), form + tail) << emu::toUtf8(path);
     } else if (plain.size() < MAX_PATH) {
@@ -626,11 +626,11 @@ const Spelling kSpellings[] = {
     {"trailingDot", L"\\", L"."},
 };
 
-class TidiedLongPaths : public ::testing::TestWithParam<std::tuple<Spelling, Scan>> {};
+class TidiedLongPaths : public ::testing::TestWithParam<std::tuple<Spelling, Reading>> {};
 
 TEST_P(TidiedLongPaths, EachSpellingListsItsFolderAndKeepsTheHostsPath) {
-  const auto& [spelling, scan] = GetParam();
-  const std::wstring tail = scan == Scan::Handle ? L"\\" : L"\\*.*";
+  const auto& [spelling, reading] = GetParam();
+  const std::wstring tail = reading == Reading::Handle ? L"\\" : L"\\*.*";
   ScratchFolder folder;
   const size_t extra = std::wcslen(spelling.before) + std::wcslen(spelling.after) - 1;
   for (const size_t length : {240u, 250u}) {
@@ -642,11 +642,11 @@ TEST_P(TidiedLongPaths, EachSpellingListsItsFolderAndKeepsTheHostsPath) {
     const std::wstring spelled = folder.path() + spelling.before + name + spelling.after;
     ASSERT_EQ(spelled.size(), length);
     // The ANSI functions read the plain pattern, which the system tidies itself.
-    const std::wstring form = length < 248 || scan == Scan::Ansi ? spelled
+    const std::wstring form = length < 248 || reading == Reading::Ansi ? spelled
                               : tidy.size() < 248                ? tidy
                                                                  : L"\\\\?\\" + tidy;
     CheckedRun run;
-    run.scanWith(scan);
+    run.readWith(reading);
     ASSERT_TRUE(run.start());
     std::vector<std::wstring> opened;
     run.beforeFindFirst([&](int32_t, bool) { opened.push_back(run.control().lastOpened); });
@@ -683,10 +683,10 @@ const TrimmedName kTrimmedNames[] = {
     {"dotSpace", L"q. ", L"q. "}, {"device", L"CON", L"CON"},   {"deviceWithExtension", L"nul.txt", L"nul.txt"},
 };
 
-class TrimmedLastNames : public ::testing::TestWithParam<std::tuple<Scan, Dll>> {};
+class TrimmedLastNames : public ::testing::TestWithParam<std::tuple<Reading, Dll>> {};
 
 TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
-  const auto& [scan, dll] = GetParam();
+  const auto& [reading, dll] = GetParam();
   ScratchFolder folder;
   for (const size_t length : {240u, 249u, 260u}) {
     // Each folder sits in one parent, beside q, and holds a file of its own name.
@@ -699,14 +699,14 @@ TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
       ASSERT_NO_FATAL_FAILURE(makeAt(joined(joined(parent, n), L"in " + n + L"!"), false));
     }
     CheckedRun run(dll);
-    run.scanWith(scan);
+    run.readWith(reading);
     ASSERT_TRUE(run.start());
     for (const TrimmedName& t : kTrimmedNames) {
       const std::wstring spelled = joined(parent, t.name);
       SCOPED_TRACE(std::string(t.label) + ", " + std::to_string(spelled.size()) + " units");
       ASSERT_EQ(spelled.size(), length - 3 + std::wcslen(t.name));
       HostObject l = run.list(spelled);
-      if (scan == Scan::Ansi && spelled.size() + 4 >= MAX_PATH) {
+      if (reading == Reading::Ansi && spelled.size() + 4 >= MAX_PATH) {
         EXPECT_FALSE(run.ok(l));
         EXPECT_EQ(run.count(l), 0);
         continue;
@@ -720,10 +720,10 @@ TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, TrimmedLastNames,
-                         ::testing::Values(std::tuple{Scan::Wide, Dll::Checked}, std::tuple{Scan::Handle, Dll::Checked},
-                                           std::tuple{Scan::Ansi, Dll::Checked},
-                                           std::tuple{Scan::Handle, Dll::Product},
-                                           std::tuple{Scan::Ansi, Dll::Product}),
+                         ::testing::Values(std::tuple{Reading::Wide, Dll::Checked}, std::tuple{Reading::Handle, Dll::Checked},
+                                           std::tuple{Reading::Ansi, Dll::Checked},
+                                           std::tuple{Reading::Handle, Dll::Product},
+                                           std::tuple{Reading::Ansi, Dll::Product}),
                          byLabel);
 
 // The ANSI functions take a pattern of at most MAX_PATH characters with its
@@ -734,7 +734,7 @@ class AnsiPatternLengths : public ::testing::TestWithParam<Dll> {};
 TEST_P(AnsiPatternLengths, FitMaxPathOrGiveNoList) {
   ScratchFolder folder;
   CheckedRun run(GetParam());
-  run.scanWith(Scan::Ansi);
+  run.readWith(Reading::Ansi);
   ASSERT_TRUE(run.start());
   for (size_t length = 247; length <= 256; ++length) {
     SCOPED_TRACE(std::to_string(length) + " units");
@@ -762,7 +762,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, AnsiPatternLengths, ::testing::Values(Dll::Ch
 // A long path the system cannot tidy, or no memory to tidy it in: not OK, and
 // no other form or reading is tried. (The ANSI reading tidies nothing: its
 // plain pattern is the system's to tidy.)
-class UntidiedLongPath : public ::testing::TestWithParam<Scan> {};
+class UntidiedLongPath : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
   ScratchFolder folder;
@@ -771,7 +771,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
   int tidyAllocations = 0;
   {
     CheckedRun dry;
-    dry.scanWith(GetParam());
+    dry.readWith(GetParam());
     ASSERT_TRUE(dry.start());
     const int before = dry.control().allocations;
     ASSERT_TRUE(dry.ok(dry.list(spelled)));
@@ -786,7 +786,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
       SCOPED_TRACE((byAllocation ? "allocation " : "GetFullPathName call ") + std::to_string(k) + " failing");
       CheckedRun run;
       FaultControl& c = run.control();
-      run.scanWith(GetParam());
+      run.readWith(GetParam());
       ASSERT_TRUE(run.start());
       if (byAllocation)
         c.failAt = c.allocations + k;
@@ -801,7 +801,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::Values(Scan::Wide, Scan::Handle), byLabel);
+INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::Values(Reading::Wide, Reading::Handle), byLabel);
 
 }  // namespace
 }  // namespace reliability
