@@ -130,13 +130,25 @@ def seconds_1904(unix_ns):
     return float(ticks // 10**7 - SECONDS_1601_TO_1904)
 
 
+def read_item_names():
+    """The names whose Item the tests know, from the table the C++ tests read too:
+    each one's answer, whether a path of its folder and the name names it alone."""
+    table = {}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "item_names.txt"),
+              encoding="ascii") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                item, _, name = line.rstrip("\n").split("\t")[:3]
+                table[name.encode("ascii").decode("unicode_escape")] = item == "item"
+    return table
+
+
+ITEM_NAMES = read_item_names()
+
+
 def names_itself(name):
-    """Whether a path ending in the name names that entry: no separator, wildcard,
-    stream or control character, no trailing dot or space, no device name."""
-    base = name.split(".")[0].rstrip(" ").upper()
-    device = base in ("CON", "PRN", "AUX", "NUL") or (len(base) == 4 and base[:3] in ("COM", "LPT")
-                                                       and base[3] in "123456789")
-    return not (any(c in '\\/:*?"<>|' or ord(c) < 32 for c in name) or name.endswith((".", " ")) or device)
+    """Whether a path ending in the name names that entry: as the table says, else yes."""
+    return ITEM_NAMES.get(name, True)
 
 
 def expected_entry(root, relative):
@@ -287,7 +299,7 @@ class Cli(unittest.TestCase):
             want_header, want_entries = plain[path]
             names = [ansi_read(e["name"]) for e in want_entries]
             return header == want_header and entries == [
-                dict(e, name=n, displayName=n, item=e["item"] if "?" not in n else None)
+                dict(e, name=n, displayName=n, item=e["item"] if names_itself(n) else None)
                 for n, e in zip(names, want_entries)]
 
         def not_read(header, entries, path):

@@ -57,70 +57,6 @@ TEST_P(ItemInFolder, ANonAsciiFolderInsideTheCodePageGivesEveryItemAndSubList) {
 
 INSTANTIATE_TEST_SUITE_P(Readings, ItemInFolder, ::testing::ValuesIn(kEveryReading), byLabel);
 
-// A made-up name beside what the folder's path joined with it would name
-// instead (relative to the listed folder; null: a device, a stream or a
-// pattern, nothing the fixture holds).
-struct Trap {
-  const wchar_t* name;
-  const wchar_t* sibling;
-};
-
-const Trap kTraps[] = {
-    {L"twin.", L"twin"},
-    {L"twin ", L"twin"},
-    {L"twin. .", L"twin"},
-    {L"twin\\inner.txt", L"twin\\inner.txt"},
-    {L"twin/inner.txt", L"twin\\inner.txt"},
-    {L"..\\victim.txt", L"..\\victim.txt"},
-    {L"...", L"."},  // "." and ".." themselves the reading leaves out
-    {L"a:b", L"a"},
-    {L"a*", L"a"},
-    {L"a?", L"a"},
-    {L"\"a\"", nullptr},
-    {L"<a", nullptr},
-    {L"a>", nullptr},
-    {L"a|b", nullptr},
-    {L"a\x01", nullptr},
-    {L"\ta", nullptr},
-    {L"a\x1f", nullptr},
-    {L"CON", nullptr},
-    {L"con", nullptr},
-    {L"nul.txt", nullptr},
-    {L"Aux.tar.gz", nullptr},
-    {L"prn .txt", nullptr},
-    {L"com1.log", nullptr},
-    {L"COM9", nullptr},
-    {L"lPt1", nullptr},
-    {L"LPT9.x", nullptr},
-    // Superscript digits make devices too; in code page 1252 they are single bytes.
-    {L"COM\u00B9.txt", nullptr},
-    {L"lpt\u00B2", nullptr},
-    {L"Com\u00B3.tar.gz", nullptr},
-    {L"LPT\u00B3 .log", nullptr},
-    // The console's names: a path ending in one opens the console.
-    {L"CONIN$", nullptr},
-    {L"conout$.txt", nullptr},
-    {L"Conin$ .log", nullptr},
-    {L"CONOUT$", nullptr},
-};
-
-// A surrogate without its partner reaches the host as U+FFFD: the path of
-// another entry. Only wide names hold them.
-const Trap kWideTraps[] = {
-    {L"a\xD800", L"a\xFFFD"},
-    {L"a\xDC00", L"a\xFFFD"},
-    {L"\xDC00" L"b", L"\xFFFD" L"b"},
-    {L"\xD800" L"b", L"\xFFFD" L"b"},
-    {L"\xDE00\xD83D", nullptr},  // a pair in the wrong order
-};
-
-// Names that look alike but name their entry exactly.
-const wchar_t* const kPlain[] = {L"twin.x", L".twin", L"a b",  L"com10", L"com0", L"con1",
-                                 L"conx.txt", L"lpt", L"nul_", L"aux-",  L"\u00E9t\u00E9", L"~a",
-                                 L"COM\u00B9\u00B9", L"com\u00B4", L"LP\u00B9", L"conin", L"CONIN$$",
-                                 L"conout$x.txt", L"$conin$"};
-const wchar_t* const kWidePlain[] = {L"\xD83D\xDE00", L"a\xD83D\xDE00" L"b", L"\u65E5\uFFFD"};
-
 // The host's reading of a wide name: each lone surrogate becomes U+FFFD.
 std::wstring asTheHostReads(const std::wstring& n) {
   std::wstring out = n;
@@ -166,19 +102,22 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   scratch.file(L"list\\a", 1);
   scratch.file(L"list\\a\xFFFD", 1);
   scratch.file(L"list\\\xFFFD" L"b", 1);
+  // The names of the table the reading can deliver, those without an item first.
   const bool wide = reading != Reading::Ansi;
-  std::vector<Trap> traps(std::begin(kTraps), std::end(kTraps));
-  if (wide) traps.insert(traps.end(), std::begin(kWideTraps), std::end(kWideTraps));
-  for (const Trap& t : traps)
-    if (t.sibling) {
-      EXPECT_NE(GetFileAttributesW(joined(folder, t.sibling).c_str()), INVALID_FILE_ATTRIBUTES)
-          << "the fixture lacks " << emu::toUtf8(t.sibling);
-    }
+  std::vector<testsupport::ItemName> rows;
+  for (const bool withItem : {false, true})
+    for (const testsupport::ItemName& row : testsupport::itemNames())
+      if (row.hasItem == withItem && (wide || !row.wideOnly)) rows.push_back(row);
+  int32_t trapCount = 0;
   MadeUpNames made;
-  for (const Trap& t : traps) made.names.push_back(t.name);
-  made.names.insert(made.names.end(), std::begin(kPlain), std::end(kPlain));
-  if (wide) made.names.insert(made.names.end(), std::begin(kWidePlain), std::end(kWidePlain));
-  const int32_t trapCount = static_cast<int32_t>(traps.size());
+  for (const testsupport::ItemName& row : rows) {
+    if (!row.hasItem) ++trapCount;
+    made.names.push_back(row.name);
+    if (row.sibling) {
+      EXPECT_NE(GetFileAttributesW(joined(folder, *row.sibling).c_str()), INVALID_FILE_ATTRIBUTES)
+          << "the fixture lacks " << emu::toUtf8(*row.sibling);
+    }
+  }
   const int32_t madeUp = static_cast<int32_t>(made.names.size());
 
   CheckedRun run;

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cwctype>
 
 #include "emulator/dates.h"
 #include "emulator/file_list_zek.h"
@@ -73,24 +72,7 @@ RecordedName recordedName(const FsEntry& e, Reading reading, bool converted) {
 }
 
 std::optional<std::wstring> itemOf(const std::wstring& folder, const std::wstring& name) {
-  if (name.empty() || name.back() == L'.' || name.back() == L' ') return std::nullopt;
-  for (size_t k = 0; k < name.size(); ++k) {
-    const wchar_t c = name[k];
-    if (c < 32 || std::wstring(L"\\/:*?\"<>|").find(c) != std::wstring::npos) return std::nullopt;
-    // A surrogate without its partner, which the host cannot carry.
-    const bool lead = c >= 0xD800 && c <= 0xDBFF, trail = c >= 0xDC00 && c <= 0xDFFF;
-    const bool leadBefore = k > 0 && name[k - 1] >= 0xD800 && name[k - 1] <= 0xDBFF;
-    const bool trailAfter = k + 1 < name.size() && name[k + 1] >= 0xDC00 && name[k + 1] <= 0xDFFF;
-    if ((lead && !trailAfter) || (trail && !leadBefore)) return std::nullopt;
-  }
-  std::wstring base = name.substr(0, name.find(L'.'));
-  while (!base.empty() && base.back() == L' ') base.pop_back();
-  for (wchar_t& c : base) c = static_cast<wchar_t>(std::towupper(c));
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
-    if (base == device) return std::nullopt;
-  if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
-      std::wstring(L"123456789\u00B9\u00B2\u00B3").find(base[3]) != std::wstring::npos)
-    return std::nullopt;
+  if (!hasItem(name)) return std::nullopt;
   return joined(folder, name);
 }
 

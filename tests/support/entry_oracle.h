@@ -10,6 +10,7 @@
 
 #include "emulator/host.h"
 #include "folder_listing.h"
+#include "item_names.h"
 
 namespace testsupport {
 
@@ -31,9 +32,7 @@ struct RecordedName {
 RecordedName recordedName(const FsEntry& e, Reading reading, bool converted = true);
 
 // The path of the entry's folder item: the folder and the name joined, or
-// nullopt for a name that no path names exactly (a separator, a wildcard, a
-// stream or control character, a trailing dot or space, a device name) or
-// that the host cannot carry (a surrogate without its partner).
+// nullopt for a name that item_names.txt lists as having none.
 std::optional<std::wstring> itemOf(const std::wstring& folder, const std::wstring& name);
 
 // What the answers at one index should be.
