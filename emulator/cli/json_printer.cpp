@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -115,36 +118,53 @@ void JsonPrinter::header(const ListHeader& h) {
   out_.line(line(j));
 }
 
+// A method's key: its name with the leading capitals lowered, all but one
+// before a lower-case letter (FSSpec fsSpec, HFSUniStr255 hfsUniStr255).
+std::string keyOf(const std::string& method) {
+  size_t capitals = 0;
+  while (capitals < method.size() && std::isupper(static_cast<unsigned char>(method[capitals]))) ++capitals;
+  if (capitals > 1 && capitals < method.size() && std::islower(static_cast<unsigned char>(method[capitals])))
+    --capitals;
+  std::string key = method;
+  for (size_t k = 0; k < std::max<size_t>(capitals, 1) && k < key.size(); ++k)
+    key[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[k])));
+  return key;
+}
+
 // Written straight into one reused line: a JSON object per entry would cost
-// more than reading the entry.
+// more than reading the entry. Every per-index method's answer, in the
+// class's order, keyed by its name.
 void JsonPrinter::entry(const EntryRecord& e) {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> out;
+    for (const emu::PerIndexMethod& m : perIndexMethods()) out.push_back(keyOf(m.name));
+    return out;
+  }();
+  static const std::vector<std::string> byteKeys = [] {
+    std::vector<std::string> out;
+    for (const std::string& key : keys) out.push_back(key + "Bytes");
+    return out;
+  }();
+  const std::vector<emu::PerIndexMethod>& methods = perIndexMethods();
   Line j(line_);
   j.key("index").integer(e.index);
-  j.key("name").text(e.name);
-  if (e.nameBytes) j.key("nameBytes").hex(*e.nameBytes);
-  j.key("displayName").text(e.displayName);
-  if (e.displayNameBytes) j.key("displayNameBytes").hex(*e.displayNameBytes);
-  j.key("item").text(e.item);
-  j.key("visible").boolean(e.visible);
-  j.key("directory").boolean(e.directory);
-  j.key("physicalDataLength").number(e.physicalDataLength);
-  j.key("logicalDataLength").number(e.logicalDataLength);
-  j.key("physicalResourceLength").number(e.physicalResourceLength);
-  j.key("logicalResourceLength").number(e.logicalResourceLength);
-  j.key("creationDate").number(e.creationDate);
-  j.key("modificationDate").number(e.modificationDate);
-  j.key("winFileAttributes").integer(e.winFileAttributes);
-  j.key("finderFlags").integer(e.finderFlags);
-  j.key("isBundle").boolean(e.isBundle);
-  j.key("type").text(e.type);
-  j.key("creator").text(e.creator);
-  j.key("fsSpec").text(e.fsSpec);
-  j.key("fsRef").text(e.fsRef);
-  j.key("hfsUniStr255").text(e.hfsUniStr255);
+  for (size_t k = 0; k < methods.size(); ++k) {
+    const Answer& a = e.answers[k];
+    j.key(keys[k].c_str());
+    switch (methods[k].result) {
+      case emu::Type::Boolean: j.boolean(a.b); break;
+      case emu::Type::Double: j.number(a.d); break;
+      case emu::Type::Integer: j.integer(a.i); break;
+      default:
+        j.text(a.text);
+        if (a.bytes) j.key(byteKeys[k].c_str()).hex(*a.bytes);
+        break;
+    }
+  }
   if (recursive_) {
     j.key("path").text(e.path);
     j.key("depth").integer(e.depth);
-    if (e.directory) {
+    if (e.directory()) {
       j.key("listOk");
       if (e.listOk) j.boolean(*e.listOk);
       else line_ += "null";

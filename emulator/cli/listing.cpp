@@ -18,48 +18,6 @@ namespace {
 using emu::Type;
 using emu::Value;
 
-// The per-index methods, by the kind of answer, with the field each fills.
-template <typename Field>
-struct Accessor {
-  const char* method;
-  Field EntryRecord::*field;
-};
-
-const Accessor<bool> kFlags[] = {
-    {"Visible", &EntryRecord::visible},
-    {"Directory", &EntryRecord::directory},
-    {"IsBundle", &EntryRecord::isBundle},
-};
-const Accessor<double> kDoubles[] = {
-    {"PhysicalDataLength", &EntryRecord::physicalDataLength},
-    {"LogicalDataLength", &EntryRecord::logicalDataLength},
-    {"PhysicalResourceLength", &EntryRecord::physicalResourceLength},
-    {"LogicalResourceLength", &EntryRecord::logicalResourceLength},
-    {"CreationDate", &EntryRecord::creationDate},
-    {"ModificationDate", &EntryRecord::modificationDate},
-};
-const Accessor<int32_t> kIntegers[] = {
-    {"WinFileAttributes", &EntryRecord::winFileAttributes},
-    {"FinderFlags", &EntryRecord::finderFlags},
-};
-// A string answer, and for the names where to keep the host string's bytes.
-struct TextAccessor {
-  const char* method;
-  std::optional<std::string> EntryRecord::*field;
-  std::optional<std::string> EntryRecord::*bytes;
-};
-const TextAccessor kStrings[] = {
-    {"Name", &EntryRecord::name, &EntryRecord::nameBytes},
-    {"DisplayName", &EntryRecord::displayName, &EntryRecord::displayNameBytes},
-    {"Type", &EntryRecord::type, nullptr},
-    {"Creator", &EntryRecord::creator, nullptr},
-};
-const Accessor<std::optional<std::string>> kMemoryBlocks[] = {
-    {"FSSpec", &EntryRecord::fsSpec},
-    {"FSRef", &EntryRecord::fsRef},
-    {"HFSUniStr255", &EntryRecord::hfsUniStr255},
-};
-const char kItem[] = "Item";
 constexpr uint32_t kReparsePoint = 0x400;  // Wine marks symbolic links so
 const char kClose[] = "Close";
 
@@ -100,6 +58,11 @@ std::wstring folderKey(const std::wstring& path) {
   while (key.size() > 3 && (key.back() == L'\\' || key.back() == L'/')) key.pop_back();
   return key;
 }
+
+const Method kName = methodNamed("Name");
+const Method kItem = methodNamed("Item");
+const Method kDirectory = methodNamed("Directory");
+const Method kWinFileAttributes = methodNamed("WinFileAttributes");
 
 class Walker {
  public:
@@ -162,53 +125,56 @@ class Walker {
   }
 
  private:
-  // Fills e; true when it is a folder to enter (one with an item, not a link).
+  // Fills e with every per-index method's answer; true when it is a folder to
+  // enter (one with an item, not a link).
   bool readEntry(emu::HostObject list, int32_t i, int depth, const std::string& prefix, EntryRecord& e) {
     e.index = i;
     e.depth = depth;
     e.listOk.reset();
     index_[0].i = i;
-    for (const auto& a : kFlags) e.*a.field = answer(list, a.method).b;
-    for (const auto& a : kDoubles) e.*a.field = answer(list, a.method).d;
-    for (const auto& a : kIntegers) e.*a.field = answer(list, a.method).i;
-    for (const auto& a : kStrings) e.*a.field = text(list, a.method, a.bytes ? &(e.*a.bytes) : nullptr);
-    for (const auto& a : kMemoryBlocks) {
-      e.*a.field = std::nullopt;
-      if (void* block = answer(list, a.method).p) {
-        e.*a.field = "<memoryblock>";
-        host_.release(block);
+    const std::vector<emu::PerIndexMethod>& methods = perIndexMethods();
+    e.answers.resize(methods.size());
+    std::optional<std::wstring> itemPath;
+    for (size_t k = 0; k < methods.size(); ++k) {
+      Answer& a = e.answers[k];
+      a = Answer{};
+      const Value v = answer(list, methods[k].name.c_str());
+      switch (methods[k].result) {
+        case Type::Boolean: a.b = v.b; break;
+        case Type::Double: a.d = v.d; break;
+        case Type::Integer: a.i = v.i; break;
+        case Type::String: a.text = text(v.p, a.bytes); break;
+        case Type::FolderItem:
+          if (v.p) {
+            itemPath = host_.folderPath(v.p);
+            a.text = itemPath ? emu::toUtf8(*itemPath) : "<not a folder item>";
+            host_.release(v.p);
+          }
+          break;
+        default:  // a memory block: never expected
+          if (v.p) {
+            a.text = "<memoryblock>";
+            host_.release(v.p);
+          }
+          break;
       }
-    }
-    // A link to a folder is listed but not entered: it may lead back up.
-    const bool link = (static_cast<uint32_t>(e.winFileAttributes) & kReparsePoint) != 0;
-    const bool folder = options_.recursive && e.directory && !link;
-    e.item = std::nullopt;
-    bool enter = false;
-    if (void* item = answer(list, kItem).p) {
-      std::optional<std::wstring> path = host_.folderPath(item);
-      e.item = path ? emu::toUtf8(*path) : "<not a folder item>";
-      if (path && folder) {
-        itemPath_ = std::move(*path);
-        enter = true;
-      }
-      host_.release(item);
     }
     e.path.assign(prefix);
-    if (e.name) e.path += *e.name;
-    return enter;
+    if (e.name()) e.path += *e.name();
+    // A link to a folder is listed but not entered: it may lead back up.
+    const bool link = (static_cast<uint32_t>(e.winFileAttributes()) & kReparsePoint) != 0;
+    if (!itemPath || !options_.recursive || !e.directory() || link) return false;
+    itemPath_ = std::move(*itemPath);
+    return true;
   }
 
-  // A string answer as UTF-8 (nullopt for nil), released; with bytes, also
-  // the string's own bytes where the text does not give them back.
-  std::optional<std::string> text(emu::HostObject list, const char* method, std::optional<std::string>* bytes) {
-    if (bytes) bytes->reset();
-    void* s = answer(list, method).p;
+  // A string answer as UTF-8 (nullopt for nil), released; and the string's
+  // own bytes where the text does not give them back.
+  std::optional<std::string> text(void* s, std::optional<std::string>& bytes) {
     if (!s) return std::nullopt;
     std::string utf8 = host_.utf8(s);
-    if (bytes) {
-      std::string raw = host_.bytes(s);
-      if (!readsBack(utf8, raw, host_.encoding(s))) *bytes = std::move(raw);
-    }
+    std::string raw = host_.bytes(s);
+    if (!readsBack(utf8, raw, host_.encoding(s))) bytes = std::move(raw);
     host_.release(s);
     return utf8;
   }
@@ -237,18 +203,26 @@ class Walker {
 
 }  // namespace
 
+const std::vector<emu::PerIndexMethod>& perIndexMethods() { return emu::fileListZekPerIndexMethods(); }
+
+Method methodNamed(const char* name) {
+  const std::vector<emu::PerIndexMethod>& methods = perIndexMethods();
+  for (size_t k = 0; k < methods.size(); ++k)
+    if (emu::sameName(methods[k].name, name)) return static_cast<Method>(k);
+  throw std::logic_error(std::string("the class's contract has no per-index method ") + name);
+}
+
+const std::optional<std::string>& EntryRecord::name() const { return (*this)[kName].text; }
+const std::optional<std::string>& EntryRecord::item() const { return (*this)[kItem].text; }
+bool EntryRecord::directory() const { return (*this)[kDirectory].b; }
+int32_t EntryRecord::winFileAttributes() const { return (*this)[kWinFileAttributes].i; }
+
 std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOptions& options) {
   std::vector<std::string> missing;
   auto need = [&](const char* name, const std::vector<Type>& parameters, const char* shown) {
     if (!emu::findMethod(info, name, parameters)) missing.push_back(shown ? shown : name);
   };
-  const std::vector<Type> index{Type::Integer};
-  for (const auto& a : kFlags) need(a.method, index, nullptr);
-  for (const auto& a : kDoubles) need(a.method, index, nullptr);
-  for (const auto& a : kIntegers) need(a.method, index, nullptr);
-  for (const auto& a : kStrings) need(a.method, index, nullptr);
-  for (const auto& a : kMemoryBlocks) need(a.method, index, nullptr);
-  need(kItem, index, nullptr);
+  for (const emu::PerIndexMethod& m : perIndexMethods()) need(m.name.c_str(), {Type::Integer}, nullptr);
   need(kClose, {}, nullptr);
   need(kClassName, {Type::FolderItem}, "the constructor from a folder item");
   if (options.recursive) {

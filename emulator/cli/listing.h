@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/file_list_zek.h"
 #include "emulator/host.h"
 
 namespace flzcli {
@@ -26,26 +27,41 @@ struct ListHeader {
   int32_t count = 0;
 };
 
-// One index of a list, every per-index method's answer. Strings are UTF-8,
-// decoded by their encoding tag; nullopt stands for nil.
+// One per-index method's answer. Strings are UTF-8, decoded by their
+// encoding tag; a folder item is its path; nullopt stands for nil.
+struct Answer {
+  bool b = false;
+  double d = 0;
+  int32_t i = 0;
+  std::optional<std::string> text;
+  // A string's own bytes where its UTF-8 text above does not give them back;
+  // nullopt where it does.
+  std::optional<std::string> bytes;
+};
+
+// The per-index methods of the class, as its contract declares them, and
+// where the listing finds the answers it reads itself.
+const std::vector<emu::PerIndexMethod>& perIndexMethods();
+enum class Method : size_t;  // a position in perIndexMethods()
+Method methodNamed(const char* name);
+
+// One index of a list, every per-index method's answer.
 struct EntryRecord {
   int32_t index = 0;
   int depth = 0;     // 0 for the entries of the listed folder itself
   std::string path;  // relative to the listed folder, joined with backslashes
-  std::optional<std::string> name, displayName, item, type, creator;
-  // The host string's own bytes of Name and DisplayName where the UTF-8 text
-  // above does not give them back; nullopt where it does.
-  std::optional<std::string> nameBytes, displayNameBytes;
-  std::optional<std::string> fsSpec, fsRef, hfsUniStr255;  // a memory block: never expected
-  bool visible = false, directory = false, isBundle = false;
-  double physicalDataLength = 0, logicalDataLength = 0;
-  double physicalResourceLength = 0, logicalResourceLength = 0;
-  double creationDate = 0, modificationDate = 0;
-  int32_t winFileAttributes = 0, finderFlags = 0;
+  std::vector<Answer> answers;  // in the order of perIndexMethods()
   // A directory of a recursive walk: the OK of the list made for it; nullopt
   // for a folder not entered (a link to a folder, a folder without an item, a
   // folder already on the path down) and for every other entry.
   std::optional<bool> listOk;
+
+  const Answer& operator[](Method m) const { return answers[static_cast<size_t>(m)]; }
+  // The answers the listing itself reads.
+  const std::optional<std::string>& name() const;
+  const std::optional<std::string>& item() const;
+  bool directory() const;
+  int32_t winFileAttributes() const;
 };
 
 // Told the header, then each entry as it is read: in index order, and with

@@ -126,7 +126,7 @@ std::string shownPath(const std::string& path) {
 }
 
 void Printer::cannotRead(const EntryRecord& e) {
-  out_.error("./run list: cannot read " + shownPath(e.item.value_or(e.path)) + "\n");
+  out_.error("./run list: cannot read " + shownPath(e.item().value_or(e.path)) + "\n");
 }
 
 void TablePrinter::header(const ListHeader& h) {
@@ -136,13 +136,15 @@ void TablePrinter::header(const ListHeader& h) {
 }
 
 void TablePrinter::entry(const EntryRecord& e) {
-  std::string size = e.directory ? "" : format("%.0f", e.logicalDataLength);
-  line_ = format("%-6s  %15s  %-19s  %-8s  ", e.directory ? "folder" : "file", size.c_str(),
-                 utcDateTime(e.modificationDate).c_str(),
-                 attributeLetters(static_cast<uint32_t>(e.winFileAttributes)).c_str());
+  static const Method kSize = methodNamed("LogicalDataLength");
+  static const Method kModified = methodNamed("ModificationDate");
+  std::string size = e.directory() ? "" : format("%.0f", e[kSize].d);
+  line_ = format("%-6s  %15s  %-19s  %-8s  ", e.directory() ? "folder" : "file", size.c_str(),
+                 utcDateTime(e[kModified].d).c_str(),
+                 attributeLetters(static_cast<uint32_t>(e.winFileAttributes())).c_str());
   line_.append(2 * static_cast<size_t>(e.depth), ' ');
-  line_ += e.name ? shownName(*e.name) : "(nil)";
-  if (recursive_ && e.directory) {
+  line_ += e.name() ? shownName(*e.name()) : "(nil)";
+  if (recursive_ && e.directory()) {
     if (e.listOk == false) line_ += "  (unreadable)";
     if (!e.listOk) line_ += "  (not entered)";
   }

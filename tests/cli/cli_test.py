@@ -19,10 +19,17 @@ tempfile.tempdir = os.environ.get("FLZ_TEST_TEMP") or None
 SHARED_MEMORY = os.environ.get("FLZ_TEST_SHM") or "/dev/shm"
 TICKS_1601_TO_1970 = 116_444_736_000_000_000  # FILETIME of the Unix epoch
 SECONDS_1601_TO_1904 = 9_561_628_800
-ENTRY_KEYS = ["index", "name", "displayName", "item", "visible", "directory",
-              "physicalDataLength", "logicalDataLength", "physicalResourceLength",
-              "logicalResourceLength", "creationDate", "modificationDate", "winFileAttributes",
-              "finderFlags", "isBundle", "type", "creator", "fsSpec", "fsRef", "hfsUniStr255"]
+
+
+def per_index_methods():
+    """The methods that answer for one entry, in the class's order: the declarations of the
+    class's contract texts that take the index alone, which the emulator reads them from too."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "emulator", "src",
+                           "file_list_zek.cpp"), encoding="utf-8") as f:
+        return re.findall(r'"(\w+)\(index as integer\) as \w+"', f.read())
+
+
+PER_INDEX_METHODS = per_index_methods()
 LONG_NAME = "n" * 196 + ".txt"
 OLD_NAME = "old.txt"  # dated before 1904
 
@@ -205,8 +212,9 @@ class Cli(unittest.TestCase):
         self.check(header == {"folder": windows_path(root), "ok": True, "count": len(names)}, f"header {header}")
         self.check([e["index"] for e in entries] == list(range(len(names))), "indices in order")
         self.check(sorted(e["name"] for e in entries) == names, "the folder's names, each once")
+        keys = ["index"] + [m.lower() for m in PER_INDEX_METHODS]
         for e in entries:
-            self.check(list(e) == ENTRY_KEYS, f"keys {list(e)}")
+            self.check([k.lower() for k in e] == keys, f"keys {list(e)}: the index, then each method's answer")
             self.check_entry(root, e, e["name"])
 
         for sort, key in (("modification", "modificationDate"), ("creation", "creationDate")):
