@@ -37,8 +37,9 @@ std::string joined(const std::vector<std::string>& parts) {
   return out;
 }
 
-// The entries of one round, the rounds, the wall time per round (from the
-// start, loading included), and the peak of the process's resident memory
+// The --stats message: the entries of one round, the rounds, the wall time
+// per round (from the start, loading included), and the peak of the process's
+// resident memory
 // (its working set's high-water mark, file-backed pages of the programs and
 // DLLs included). Wine keeps no peak of the commit charge: its
 // PeakPagefileUsage is the current figure.
@@ -47,8 +48,7 @@ std::string statsLine(int64_t entries, int rounds, ULONGLONG startMs) {
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
   char line[200];
-  std::snprintf(line, sizeof line,
-                "./run list: %lld entries per round, %d round%s, %.3f s per round, peak working set %llu bytes\n",
+  std::snprintf(line, sizeof line, "%lld entries per round, %d round%s, %.3f s per round, peak working set %llu bytes",
                 static_cast<long long>(entries), rounds, rounds == 1 ? "" : "s",
                 static_cast<double>(GetTickCount64() - startMs) / 1000.0 / rounds,
                 static_cast<unsigned long long>(counters.PeakWorkingSetSize));
@@ -61,17 +61,17 @@ int run(const Options& options, ULONGLONG startMs) {
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {
-    writeErr("./run list: " + (host.error().empty() ? "cannot load the plugin " + plugin : host.error()) + "\n");
+    say(host.error().empty() ? "cannot load the plugin " + plugin : host.error());
     return kExitNoClass;
   }
   const emu::ClassInfo* info = host.findClass(kClassName);
   if (!info) {
-    writeErr(std::string("./run list: the plugin did not register the class ") + kClassName + "\n");
+    say(std::string("the plugin did not register the class ") + kClassName);
     return kExitNoClass;
   }
   std::vector<std::string> missing = missingMembers(*info, options.walk);
   if (!missing.empty()) {
-    writeErr(std::string("./run list: the class ") + kClassName + " lacks " + joined(missing) + "\n");
+    say(std::string("the class ") + kClassName + " lacks " + joined(missing));
     return kExitNoClass;
   }
 
@@ -92,20 +92,18 @@ int run(const Options& options, ULONGLONG startMs) {
     writeOut(auditLine(audit, options.repeatGiven, soaked.heapGrowthBytes));
     if (!audit.clean()) {
       writeErr(audit.describe());
-      writeErr("./run list: the audit is not clean\n");
+      say("the audit is not clean");
       status = kExitAuditFailed;
     }
     if (soaked.heapGrowthBytes && *soaked.heapGrowthBytes > kHeapGrowthLimit) {
-      writeErr("./run list: the heaps grew by " + std::to_string(*soaked.heapGrowthBytes) +
-               " bytes from the second round to the last: a leak\n");
+      say("the heaps grew by " + std::to_string(*soaked.heapGrowthBytes) + " bytes from the second round to the last: a leak");
       status = kExitAuditFailed;
     }
   }
   flushOut();
-  if (options.stats) writeErr(statsLine(walked.entries, options.repeat, startMs));
+  if (options.stats) say(statsLine(walked.entries, options.repeat, startMs));
   if (!walked.header.ok) {
-    writeErr("./run list: the list of " + shownPath(emu::toUtf8(folder)) +
-             " is not OK: no such folder, not a folder, or it cannot be read\n");
+    say("the list of " + shownPath(emu::toUtf8(folder)) + " is not OK: no such folder, not a folder, or it cannot be read");
   }  // each sub-folder not read has had its line
   // An audit not clean wins over a list not OK.
   if (status == kExitDone && (!walked.header.ok || walked.unreadable)) status = kExitNotOk;
@@ -139,7 +137,7 @@ int recorded(int status) {
 // A crash (in the plugin, say) ends the process with a line, not in silence.
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   char line[128];
-  int n = std::snprintf(line, sizeof line, "./run list: crashed: exception 0x%08lX at %p\n",
+  int n = std::snprintf(line, sizeof line, "%s: crashed: exception 0x%08lX at %p\n", kCommand,
                         static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                         info->ExceptionRecord->ExceptionAddress);
   DWORD written = 0;
@@ -166,11 +164,11 @@ int runCommand(int argc, wchar_t** argv) {
   } catch (const OutputClosed&) {
     return kExitDone;  // the reader has all it wanted
   } catch (const std::bad_alloc&) {
-    writeErr("./run list: out of memory\n");
+    say("out of memory");
   } catch (const std::exception& e) {
-    writeErr(std::string("./run list: ") + e.what() + "\n");
+    say(e.what());
   } catch (...) {
-    writeErr("./run list: an unknown failure\n");
+    say("an unknown failure");
   }
   return kExitInternal;
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "output.h"
+
 namespace flzcli {
 
 namespace {
@@ -61,9 +63,6 @@ std::string wrapped(const std::string& text) {
   }
   return out + line + "\n";
 }
-
-// What people type: the program itself is ./run list's.
-const char kCommand[] = "./run list";
 
 const char kFooter[] =
     "N and CODE: decimal or 0x hex. CODE: a host text-encoding code, e.g. 0 Mac\n"

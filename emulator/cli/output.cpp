@@ -68,4 +68,8 @@ void writeErr(const std::string& bytes) {
   }
 }
 
+const char kCommand[] = "./run list";
+
+void say(const std::string& message) { writeErr(std::string(kCommand) + ": " + message + "\n"); }
+
 }  // namespace flzcli

@@ -19,6 +19,12 @@ void writeOut(const std::string& bytes);  // throws WriteError or OutputClosed
 void flushOut();                          // throws WriteError or OutputClosed
 void writeErr(const std::string& bytes);  // never throws
 
+// "./run list", what people type: every message of the command starts with it.
+extern const char kCommand[];
+// The command's message on stderr, as one line: kCommand, ": ", the text.
+// Never throws.
+void say(const std::string& message);
+
 // Where the listing's lines go: standard output, or nowhere, for the rounds
 // of a soak before the last (they format the same lines all the same).
 class Output {
@@ -27,8 +33,8 @@ class Output {
   void line(const std::string& text) {
     if (write_) writeOut(text);
   }
-  void error(const std::string& text) {
-    if (write_) writeErr(text);
+  void say(const std::string& message) {
+    if (write_) flzcli::say(message);
   }
 
  private:

@@ -126,7 +126,7 @@ std::string shownPath(const std::string& path) {
 }
 
 void Printer::cannotRead(const EntryRecord& e) {
-  out_.error("./run list: cannot read " + shownPath(e.item().value_or(e.path)) + "\n");
+  out_.say("cannot read " + shownPath(e.item().value_or(e.path)));
 }
 
 void TablePrinter::header(const ListHeader& h) {
