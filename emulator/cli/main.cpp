@@ -39,10 +39,9 @@ std::string joined(const std::vector<std::string>& parts) {
 
 // The --stats message: the entries of one round, the rounds, the wall time
 // per round (from the start, loading included), and the peak of the process's
-// resident memory
-// (its working set's high-water mark, file-backed pages of the programs and
-// DLLs included). Wine keeps no peak of the commit charge: its
-// PeakPagefileUsage is the current figure.
+// resident memory (its working set's high-water mark, file-backed pages of
+// the programs and DLLs included). Wine keeps no peak of the commit charge:
+// its PeakPagefileUsage is the current figure.
 std::string statsLine(int64_t entries, int rounds, ULONGLONG startMs) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
