@@ -63,7 +63,7 @@ class Sorter {
     emu::HostObject item = host_.folderItem(folder);
     list_ = host_.construct("FileListZEK", {emu::Value::Item(item)});
     host_.release(item);
-    control_->syntheticEntries = 0;
+    control_->syntheticEntries = {};
     control_->describeSynthetic = nullptr;
     if (host_.property(list_, "Count").i != static_cast<int32_t>(ranks.size())) return false;
     std::memcpy(&slots_, host_.instanceData(list_) + 12, sizeof slots_);  // the entry array, by the fixed layout
@@ -74,11 +74,11 @@ class Sorter {
   // One sort from the listed order; with inPlace, the copy is refused.
   double sort(bool inPlace) {
     std::copy(listed_.begin(), listed_.end(), slots_);
-    if (inPlace) control_->failAt = control_->allocations + 1;
+    if (inPlace) control_->failAt = control_->allocations;  // the next one
     const int64_t start = Now();
     host_.call(list_, "SortByModificationDate");
     const double seconds = SecondsSince(start);
-    control_->failAt = 0;
+    control_->failAt = {};
     return seconds;
   }
 

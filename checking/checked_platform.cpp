@@ -175,10 +175,11 @@ void quarantine(Header* h) {
 }
 
 bool failsNow(int32_t kind, size_t bytes) {
-  const int32_t n = ++g_control.allocations;
-  const bool fail = g_control.failAt > 0 && (n == g_control.failAt || (g_control.failFromThenOn && n > g_control.failAt));
-  if (n <= FaultControl::kLogSize)
-    g_control.log[n - 1] = {kind, static_cast<uint32_t>(bytes),
+  const int32_t at = g_control.allocations++;
+  const std::optional<int32_t>& failAt = g_control.failAt;
+  const bool fail = failAt && (at == *failAt || (g_control.failFromThenOn && at > *failAt));
+  if (at < FaultControl::kLogSize)
+    g_control.log[at] = {kind, static_cast<uint32_t>(bytes),
                             g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls + g_control.folderOpens,
                             g_control.openSearches + g_control.openFolders, fail};
   if (fail) ++g_control.failedAllocations;
@@ -280,10 +281,12 @@ void noteOpened(const Char* path) {
   g_control.lastOpened[i] = 0;
 }
 
+// Run once the call is counted: its position is one less than the count.
 void runBeforeReading(bool wide) {
   if (g_control.beforeFindFirst)
     g_control.beforeFindFirst(
-        g_control.context, g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls + g_control.folderOpens, wide);
+        g_control.context, g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls + g_control.folderOpens - 1,
+        wide);
 }
 
 // Runs the test's callback, then answers whether this find-first is to fail.
@@ -291,19 +294,19 @@ bool beforeFindFirst(bool wide) {
   int32_t& calls = wide ? g_control.wideFindFirstCalls : g_control.ansiFindFirstCalls;
   ++calls;
   runBeforeReading(wide);
-  const uint32_t error = wide ? g_control.wideFindError : g_control.ansiFindError;
-  if (error == 0) return false;
-  ::SetLastError(error);
+  const std::optional<DWORD>& error = wide ? g_control.wideFindError : g_control.ansiFindError;
+  if (!error) return false;
+  ::SetLastError(*error);
   return true;
 }
 
 // Wine keeps creation equal to last write; this tells the two apart.
 template <typename Data>
 void rewriteCreation(Data* data) {
-  if (g_control.creationTimeShift == 0) return;
+  if (!g_control.creationTimeShift) return;
   using Unit = std::make_unsigned_t<std::remove_reference_t<decltype(data->cFileName[0])>>;
   const uint64_t t = faults::kShiftedCreationBase -
-                     static_cast<uint64_t>(g_control.creationTimeShift) * static_cast<Unit>(data->cFileName[0]);
+                     static_cast<uint64_t>(*g_control.creationTimeShift) * static_cast<Unit>(data->cFileName[0]);
   data->ftCreationTime.dwLowDateTime = static_cast<DWORD>(t);
   data->ftCreationTime.dwHighDateTime = static_cast<DWORD>(t >> 32);
 }
@@ -336,11 +339,11 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     noteFault(g_control.badSearchHandles, "find-next on a handle that is not an open search", search);
     return FALSE;
   }
-  if (g_control.findNextLimit >= 0 && s->nexts >= g_control.findNextLimit) {
-    ::SetLastError(g_control.findNextError);
+  if (g_control.findNextEnd && s->nexts >= g_control.findNextEnd->after) {
+    ::SetLastError(g_control.findNextEnd->error);
     return FALSE;
   }
-  if (s->nexts < g_control.syntheticEntries) {
+  if (s->nexts < g_control.syntheticEntries.value_or(0)) {
     ++s->nexts;
     data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     data->cFileName[0] = 's';
@@ -422,8 +425,8 @@ void describe(FILE_FULL_DIR_INFO& e, int32_t k) {
 
 // A name past what find data hold, for the made-up entry the test chose.
 void stretchName(FILE_FULL_DIR_INFO& e, int32_t k) {
-  if (k != g_control.longNameAt || g_control.longNameUnits <= 0) return;
-  const int32_t units = std::min(g_control.longNameUnits, faults::kLongestMadeUpName);
+  if (!g_control.longName || k != g_control.longName->at) return;
+  const int32_t units = std::min(g_control.longName->units, faults::kLongestMadeUpName);
   e.FileNameLength = static_cast<ULONG>(units * sizeof(wchar_t));
   std::fill_n(reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName)), units, L'n');
 }
@@ -434,11 +437,11 @@ void stretchName(FILE_FULL_DIR_INFO& e, int32_t k) {
 const FILE_FULL_DIR_INFO* peek(Listing& l, MadeUp& made) {
   FILE_FULL_DIR_INFO& madeUp = made.info;
   if (l.endError) return nullptr;
-  if (g_control.findNextLimit >= 0 && l.delivered >= 1 + g_control.findNextLimit) {
-    l.endError = g_control.findNextError;
+  if (g_control.findNextEnd && l.delivered >= 1 + g_control.findNextEnd->after) {
+    l.endError = g_control.findNextEnd->error;
     return nullptr;
   }
-  if (l.delivered >= 1 && l.synthetic < g_control.syntheticEntries) {
+  if (l.delivered >= 1 && l.synthetic < g_control.syntheticEntries.value_or(0)) {
     madeUp = l.last;
     madeUp.NextEntryOffset = 0;
     madeUp.FileAttributes = FILE_ATTRIBUTE_NORMAL;
@@ -474,9 +477,9 @@ void take(Listing& l, const FILE_FULL_DIR_INFO* e, const FILE_FULL_DIR_INFO& mad
 }
 
 void rewriteCreation(FILE_FULL_DIR_INFO* e) {
-  if (g_control.creationTimeShift == 0) return;
+  if (!g_control.creationTimeShift) return;
   e->CreationTime.QuadPart = static_cast<LONGLONG>(
-      faults::kShiftedCreationBase - static_cast<uint64_t>(g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
+      faults::kShiftedCreationBase - static_cast<uint64_t>(*g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
 }
 
 // Breaks a batch of `used` bytes of data as the control asks: most kinds move
@@ -484,7 +487,7 @@ void rewriteCreation(FILE_FULL_DIR_INFO* e) {
 void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DIR_INFO* before,
                  FILE_FULL_DIR_INFO* last) {
   wchar_t* name = reinterpret_cast<wchar_t*>(reinterpret_cast<uint8_t*>(last) + offsetof(FILE_FULL_DIR_INFO, FileName));
-  switch (g_control.batchBreach) {
+  switch (*g_control.batchBreach) {
     case faults::kOddNameLength:
       --last->FileNameLength;
       return;
@@ -508,7 +511,7 @@ void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DI
   auto* moved = reinterpret_cast<FILE_FULL_DIR_INFO*>(out + at);
   std::memmove(moved, last, size);
   before->NextEntryOffset = static_cast<ULONG>(out + at - reinterpret_cast<uint8_t*>(before));
-  switch (g_control.batchBreach) {
+  switch (*g_control.batchBreach) {
     case faults::kNextHeaderPastEnd:
       moved->NextEntryOffset = static_cast<ULONG>(bytes - 8 - at);
       break;
@@ -531,8 +534,9 @@ BOOL checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* bu
     ::SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (++l->batches == g_control.batchErrorAt) {
-    ::SetLastError(g_control.batchError);
+  const int32_t batch = l->batches++;
+  if (g_control.batchFailure && batch == g_control.batchFailure->at) {
+    ::SetLastError(g_control.batchFailure->error);
     return FALSE;
   }
   auto* out = static_cast<uint8_t*>(buffer);
@@ -542,7 +546,7 @@ BOOL checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* bu
   int32_t taken = 0;
   MadeUp made{};
   const FILE_FULL_DIR_INFO& madeUp = made.info;
-  while (g_control.batchEntries <= 0 || taken < g_control.batchEntries) {
+  while (!g_control.batchEntries || taken < *g_control.batchEntries) {
     const FILE_FULL_DIR_INFO* e = peek(*l, made);
     if (!e) break;
     const size_t size = entryBytes(*e);
@@ -559,7 +563,7 @@ BOOL checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* bu
     ++taken;
   }
   const DWORD lastAt = previous ? static_cast<DWORD>(reinterpret_cast<uint8_t*>(previous) - out) : kNone;
-  if (g_control.batchBreach != faults::kNoBreach && beforePrevious)
+  if (g_control.batchBreach && beforePrevious)
     breakBounds(*l, out, bytes, used, beforePrevious, previous);
   l->previousLast = lastAt;
   if (taken > 0) return TRUE;
@@ -572,8 +576,8 @@ BOOL checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* bu
 bool fileApisAnsi() { return !g_control.fileApisOem && ::AreFileApisANSI(); }
 
 UINT codePageOf(UINT page) {
-  if (page == CP_ACP && g_control.codePage) return g_control.codePage;
-  if (page == CP_OEMCP && g_control.oemCodePage) return g_control.oemCodePage;
+  if (page == CP_ACP && g_control.codePage) return *g_control.codePage;
+  if (page == CP_OEMCP && g_control.oemCodePage) return *g_control.oemCodePage;
   return page;
 }
 
@@ -619,7 +623,7 @@ BOOL WINAPI ansiFindNext(HANDLE search, WIN32_FIND_DATAA* data) {
 }
 
 bool fullPathFails() {
-  if (++g_control.fullPathCalls != g_control.fullPathFailAt) return false;
+  if (g_control.fullPathCalls++ != g_control.fullPathFailAt) return false;
   ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
   return true;
 }
@@ -696,7 +700,7 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposi
   ++g_control.folderOpens;
   runBeforeReading(true);
   if (g_control.openError) {
-    ::SetLastError(g_control.openError);
+    ::SetLastError(*g_control.openError);
     return INVALID_HANDLE_VALUE;
   }
   HANDLE handle = ::CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);

@@ -1,10 +1,18 @@
 // The control block of the checking platform layer, shared by that layer (built
 // into the test-only DLL) and the tests that drive it. The DLL hands it out
 // through its one extra export; unloading the DLL resets it.
+//
+// Every control is off while it holds {}: std::nullopt, false or null; a
+// test turns a fault on by giving its control a value, and off again by
+// giving it {}. Positions count from 0: the first allocation, call, batch or
+// made-up entry is number 0.
 #pragma once
+
+#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace faults {
 
@@ -19,9 +27,9 @@ struct AllocationRecord {
   bool failed;             // made to fail
 };
 
-// Run before each find-first call and each folder open (1-based over all
-// three), before the layer decides whether that call fails: it may change the
-// folder or this block.
+// Run before each find-first call and each folder open (call: its position
+// among all three), before the layer decides whether that call fails: it may
+// change the folder or this block.
 using BeforeFindFirst = void(__cdecl*)(void* context, int32_t call, bool wide);
 
 constexpr uint64_t kShiftedCreationBase = 126227808000000000ULL;  // 2001-01-01 as a FILETIME
@@ -34,7 +42,6 @@ constexpr int32_t kLongestMadeUpName = 1024;
 // reaches past, or lie off the alignment; the next three spoil the last
 // entry's name where it stands; the last links it past the batch's data.
 enum BatchBreach : int32_t {
-  kNoBreach = 0,
   kNextHeaderPastEnd = 1,  // NextEntryOffset names a header that the end cuts
   kNamePastEnd = 2,        // FileNameLength runs 8 bytes past the end
   kMisalignedEntry = 3,    // the entry before it points 2 bytes into it
@@ -46,11 +53,29 @@ enum BatchBreach : int32_t {
   kLinkPastData = 7,
 };
 
+// Find-next ends each search after this many further entries, with this error.
+struct FindNextEnd {
+  int32_t after;
+  DWORD error = ERROR_NO_MORE_FILES;  // the normal end
+};
+
+// The batch call at this position of each folder handle fails with this error.
+struct BatchFailure {
+  int32_t at;
+  DWORD error;
+};
+
+// The handle reading's made-up entry at this position gets a name of this many
+// units of 'n' (at most kLongestMadeUpName), longer than find data hold.
+struct LongName {
+  int32_t at;
+  int32_t units;
+};
+
 struct FaultControl {
-  // Allocation failures. Global and heap allocations are numbered together from
-  // 1; the one numbered failAt fails (and with failFromThenOn every later one
-  // too). 0 fails none.
-  int32_t failAt = 0;
+  // The allocation at this position fails (global and heap allocations are
+  // numbered together), and with failFromThenOn every later one too.
+  std::optional<int32_t> failAt;
   bool failFromThenOn = false;
 
   int32_t allocations = 0;  // attempts of both kinds, failed ones included
@@ -74,51 +99,46 @@ struct FaultControl {
   // the plugin, which then finds the wide find functions not implemented.
   bool noKernel32 = false;
   bool noWideFind = false;
-  uint32_t wideFindError = 0;    // non-zero: the wide find-first fails with this error
-  uint32_t ansiFindError = 0;    // non-zero: the ANSI find-first fails with this error
+  std::optional<DWORD> wideFindError;  // the wide find-first fails with this error
+  std::optional<DWORD> ansiFindError;  // the ANSI find-first fails with this error
   bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
-  // Both hold for the handle reading too, counted in entries after its first.
-  int32_t findNextLimit = -1;    // >= 0: find-next ends each search after that many further entries
-  uint32_t findNextError = 18;   // ... with this error; 18 is ERROR_NO_MORE_FILES, the normal end
+  // Holds for the handle reading too, counted in entries after its first.
+  std::optional<FindNextEnd> findNextEnd;
   // Find-next delivers this many made-up files ("s") in each search after the
   // first entry, and so does the handle reading: a folder far bigger than any
   // that can be made in a test.
-  int32_t syntheticEntries = 0;
-  // Non-zero: every entry the find functions deliver gets the creation time
+  std::optional<int32_t> syntheticEntries;
+  // Every entry the find functions deliver gets the creation time
   // kShiftedCreationBase - creationTimeShift * (first unit of its name), so that
   // creation orders entries by name backwards; the last-write time stays.
-  int64_t creationTimeShift = 0;
+  std::optional<int64_t> creationTimeShift;
   BeforeFindFirst beforeFindFirst = nullptr;
   void* context = nullptr;
 
   // The handle reading (CreateFileW, then batches of GetFileInformationByHandleEx).
-  bool noHandleReading = false;  // at start-up, GetFileInformationByHandleEx is hidden
-  uint32_t openError = 0;        // non-zero: opening a folder fails with this error
-  int32_t batchErrorAt = 0;      // > 0: that batch call of each handle (1-based) fails ...
-  uint32_t batchError = 0;       // ... with this error
-  int32_t batchEntries = 0;      // > 0: at most this many entries in a batch
-  int32_t batchBreach = 0;       // a BatchBreach, for each batch of two entries or more
+  bool noHandleReading = false;      // at start-up, GetFileInformationByHandleEx is hidden
+  std::optional<DWORD> openError;    // opening a folder fails with this error
+  std::optional<BatchFailure> batchFailure;
+  std::optional<int32_t> batchEntries;       // at most this many entries in a batch
+  std::optional<BatchBreach> batchBreach;    // for each batch of two entries or more
   int32_t linksPastData = 0;     // batches that kLinkPastData linked past their data
-  // > 0: the handle reading's made-up entry longNameAt (from 0) gets a name of
-  // that many units of 'n' (at most kLongestMadeUpName), longer than find data hold.
-  int32_t longNameAt = -1;
-  int32_t longNameUnits = 0;
+  std::optional<LongName> longName;
   int32_t folderOpens = 0;       // CreateFileW calls
   int32_t openFolders = 0;       // folder handles open
   // The path of the latest find-first or folder open, bytes widened one by one.
   wchar_t lastOpened[1100] = {};
 
-  // GetFullPathNameW, counted from 1.
+  // GetFullPathNameW.
   int32_t fullPathCalls = 0;
-  int32_t fullPathFailAt = 0;  // > 0: that call fails (ERROR_FILENAME_EXCED_RANGE)
+  std::optional<int32_t> fullPathFailAt;  // the call at this position fails (ERROR_FILENAME_EXCED_RANGE)
 
-  // Non-zero: the system's ANSI and OEM code pages; code-page conversions and
-  // lead-byte tests of CP_ACP and CP_OEMCP follow them (Wine's own are 1252
-  // and 437 whatever the host says). fileApisOem: the file functions are
-  // switched to the OEM page, as by SetFileApisToOEM. With any of them the
-  // ANSI find functions read and give bytes in the page the file functions use.
-  uint32_t codePage = 0;
-  uint32_t oemCodePage = 0;
+  // The system's ANSI and OEM code pages; code-page conversions and lead-byte
+  // tests of CP_ACP and CP_OEMCP follow them (Wine's own are 1252 and 437
+  // whatever the host says). fileApisOem: the file functions are switched to
+  // the OEM page, as by SetFileApisToOEM. With any of them the ANSI find
+  // functions read and give bytes in the page the file functions use.
+  std::optional<UINT> codePage;
+  std::optional<UINT> oemCodePage;
   bool fileApisOem = false;
 
   int32_t loadLibraryCalls = 0;  // start-up's lookups of KERNEL32
@@ -134,9 +154,9 @@ struct FaultControl {
   // many are broken (also counted in brokenGuards).
   int32_t(__cdecl* checkLiveBlocks)() = nullptr;
 
-  // Non-null: each made-up entry's find data passes through it once the layer
-  // has filled it (index from 0 in each search; a WIN32_FIND_DATAW when wide,
-  // else a WIN32_FIND_DATAA), so that a test can choose its name and dates.
+  // Each made-up entry's find data passes through it once the layer has filled
+  // it (index: its position in its search; a WIN32_FIND_DATAW when wide, else
+  // a WIN32_FIND_DATAA), so that a test can choose its name and dates.
   void(__cdecl* describeSynthetic)(void* context, int32_t index, bool wide, void* data) = nullptr;
   void* syntheticContext = nullptr;
 

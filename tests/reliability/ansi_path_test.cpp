@@ -79,7 +79,7 @@ TEST(AnsiPath, UnconvertedTextIsReadOnlyWhenPureAscii) {
 // the switch (the other stays 1252 or 437).
 struct FilePage {
   const char* label;
-  uint32_t ansiPage, oemPage;
+  std::optional<UINT> ansiPage, oemPage;
   bool switched;
 };
 
@@ -208,7 +208,7 @@ TEST_P(DoubleByte, ANameThatIsNoTextOfTheCodePageHasNoItem) {
   c.syntheticEntries = 1;
   c.describeSynthetic = &cutName;
   HostObject l = run.list(folder.path());
-  c.syntheticEntries = 0;
+  c.syntheticEntries = {};
   c.describeSynthetic = nullptr;
   ASSERT_TRUE(run.ok(l));
   const std::vector<std::wstring> names = run.names(l);
@@ -223,8 +223,8 @@ TEST_P(DoubleByte, ANameThatIsNoTextOfTheCodePageHasNoItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnsiPath, DoubleByte,
-                         ::testing::Values(FilePage{"ansiPage", 932, 0, false},
-                                           FilePage{"oemPageAfterTheSwitch", 0, 932, true}),
+                         ::testing::Values(FilePage{"ansiPage", 932, {}, false},
+                                           FilePage{"oemPageAfterTheSwitch", {}, 932, true}),
                          byLabel);
 
 }  // namespace

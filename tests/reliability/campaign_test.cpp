@@ -90,7 +90,7 @@ Observed Campaign::runOnce(const Failure& failure) {
     base = c.allocations;
     seen.findFirstAtStart = c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens;
     if (failure.what == Failure::Allocation) {
-      c.failAt = base + failure.number;
+      c.failAt = base + failure.number - 1;  // numbered from 1 within the operation
       c.failFromThenOn = failure.fromThenOn;
     }
     if (run.registered() || s.operation != Operation::Register) {
@@ -108,7 +108,7 @@ Observed Campaign::runOnce(const Failure& failure) {
     }
   };
   auto disarm = [&] {
-    c.failAt = 0;
+    c.failAt = {};
     for (int i = base; i < std::min(c.allocations, FaultControl::kLogSize); ++i) seen.allocations.push_back(c.log[i]);
     seen.handleReading = c.folderOpens > 0;
     if (!run.registered()) return;

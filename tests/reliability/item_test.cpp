@@ -127,7 +127,7 @@ TEST_P(ItemOfName, IsNilWhenAPathWouldNameSomethingElse) {
   run.control().describeSynthetic = &MadeUpNames::describe;
   run.control().syntheticContext = &made;
   HostObject l = run.list(folder);
-  run.control().syntheticEntries = 0;
+  run.control().syntheticEntries = {};
   run.control().describeSynthetic = nullptr;
   ASSERT_TRUE(run.ok(l));
   ASSERT_EQ(run.count(l), madeUp + 4);

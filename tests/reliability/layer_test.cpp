@@ -106,8 +106,8 @@ TEST(CheckingLayer, HandsOutZeroFilledBlocksCountsThemAndFailsTheAllocationsAske
   EXPECT_EQ(c.liveBlocks, 0);
   EXPECT_EQ(c.liveBytes, 0u);
 
-  // Numbered from the allocations made so far: the 6th fails alone, then every one from the 8th.
-  c.failAt = 6;
+  // Counted from the allocations made so far: the 6th fails alone, then every one from the 8th.
+  c.failAt = 5;
   void* fifth = c.allocate(4);
   EXPECT_NE(fifth, nullptr);
   c.release(fifth);
@@ -115,7 +115,7 @@ TEST(CheckingLayer, HandsOutZeroFilledBlocksCountsThemAndFailsTheAllocationsAske
   void* seventh = c.allocate(4);
   EXPECT_NE(seventh, nullptr);
   c.release(seventh);
-  c.failAt = 8;
+  c.failAt = 7;
   c.failFromThenOn = true;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(c.allocate(4), nullptr);
   EXPECT_EQ(c.allocations, 10);

@@ -35,7 +35,7 @@ HostObject MadeUpEntries::listIn(CheckedRun& run, const std::wstring& folder) {
   c.describeSynthetic = &describe;
   c.syntheticContext = this;
   HostObject l = run.list(folder);
-  c.syntheticEntries = 0;
+  c.syntheticEntries = {};
   c.describeSynthetic = nullptr;
   c.syntheticContext = nullptr;
   return l;

@@ -39,13 +39,12 @@ struct Environment {
   std::vector<std::string> missing;
   bool hasGetFolderItem = true;
   bool noWideFind = false;
-  uint32_t wideFindError = 0;
+  std::optional<DWORD> wideFindError;
   bool noHandleReading = false;
-  uint32_t openError = 0;    // the folder open of the handle reading fails so
+  std::optional<DWORD> openError;  // the folder open of the handle reading fails so
   bool firstBatchRefused = false;  // the first batch refuses the class
-  int batchEntries = 0;      // > 0: batches of at most that many entries
-  int findNextLimit = -1;
-  uint32_t findNextError = ERROR_NO_MORE_FILES;  // how a limited find-next ends
+  std::optional<int32_t> batchEntries;  // batches of at most that many entries
+  std::optional<faults::FindNextEnd> findNextEnd;
   uint32_t dataOffset = 12;
   std::optional<double> version = 2008.0;
 
@@ -54,10 +53,13 @@ struct Environment {
     std::ostringstream o;
     o << "missing {";
     for (const std::string& m : missing) o << " " << m;
-    o << " }, GetFolderItem " << hasGetFolderItem  << ", noWideFind " << noWideFind << ", wideFindError "
-      << wideFindError << ", noHandleReading " << noHandleReading << ", openError " << openError
-      << ", firstBatchRefused " << firstBatchRefused << ", batchEntries " << batchEntries << ", findNextLimit " << findNextLimit << " with error " << findNextError << ", dataOffset " << dataOffset << ", version "
-      << (version ? std::to_string(*version) : "none");
+    auto shown = [](const auto& control) { return control ? std::to_string(*control) : std::string("off"); };
+    o << " }, GetFolderItem " << hasGetFolderItem << ", noWideFind " << noWideFind << ", wideFindError "
+      << shown(wideFindError) << ", noHandleReading " << noHandleReading << ", openError " << shown(openError)
+      << ", firstBatchRefused " << firstBatchRefused << ", batchEntries " << shown(batchEntries) << ", findNextEnd "
+      << (findNextEnd ? std::to_string(findNextEnd->after) + " with error " + std::to_string(findNextEnd->error)
+                      : std::string("off"))
+      << ", dataOffset " << dataOffset << ", version " << (version ? std::to_string(*version) : "none");
     return o.str();
   }
 };
@@ -250,22 +252,22 @@ class Sequence {
     const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     const bool handleThere = convertible && !env_.noHandleReading;
     const bool wideThere = convertible && !env_.noWideFind;
-    const bool handleRuns = handleThere && isFolder && env_.openError == 0 && !env_.firstBatchRefused;
+    const bool handleRuns = handleThere && isFolder && !env_.openError && !env_.firstBatchRefused;
     Reading s = Reading::Wide;
     if (!handleRuns) {
       if (wideThere && env_.wideFindError == ERROR_FILE_NOT_FOUND) {  // nothing found at all: an empty folder
         m.ok = m.array = true;
         return;
       }
-      if (wideThere ? env_.wideFindError != 0 : handleThere) return;  // a wide reading failed on the folder
+      if (wideThere ? env_.wideFindError.has_value() : handleThere) return;  // a wide reading failed on the folder
       if (!wideThere) s = Reading::Ansi;
     }
     if (!isFolder) return;
     // A read that fails before the folder's end (its entries and "." and "..")
     // keeps what it read, not OK.
-    const bool readFails = env_.findNextLimit >= 0 && env_.findNextError != ERROR_NO_MORE_FILES &&
-                           env_.findNextLimit < rawEntries(path);
-    for (const FsEntry& f : listFolder(path, s, env_.findNextLimit))
+    const std::optional<faults::FindNextEnd>& end = env_.findNextEnd;
+    const bool readFails = end && end->error != ERROR_NO_MORE_FILES && end->after < rawEntries(path);
+    for (const FsEntry& f : listFolder(path, s, end ? end->after : -1))
       m.entries.push_back({f, s});
     m.ok = !readFails;
     m.array = m.ok || !m.entries.empty();
@@ -348,13 +350,14 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
     if (chance(12)) env.missing.push_back(f);
   env.hasGetFolderItem = !chance(15);
   env.noWideFind = chance(20);
-  env.wideFindError = chance(80) ? 0 : chance(50) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  if (!chance(80)) env.wideFindError = chance(50) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
   env.noHandleReading = chance(40);
-  env.openError = chance(85) ? 0 : ERROR_ACCESS_DENIED;
+  if (!chance(85)) env.openError = ERROR_ACCESS_DENIED;
   env.firstBatchRefused = chance(15);
-  env.batchEntries = chance(50) ? 0 : static_cast<int>(1 + rng() % 4);
-  env.findNextLimit = chance(80) ? -1 : static_cast<int>(rng() % 8);
-  env.findNextError = chance(50) ? ERROR_NO_MORE_FILES : ERROR_NETNAME_DELETED;
+  if (!chance(50)) env.batchEntries = static_cast<int32_t>(1 + rng() % 4);
+  if (!chance(80)) env.findNextEnd = faults::FindNextEnd{static_cast<int32_t>(rng() % 8)};
+  const DWORD findNextError = chance(50) ? ERROR_NO_MORE_FILES : ERROR_NETNAME_DELETED;
+  if (env.findNextEnd) env.findNextEnd->error = findNextError;
   const uint32_t offsets[] = {0, 8, 12, 100};
   env.dataOffset = offsets[rng() % 4];
   const std::optional<double> versions[] = {2008.0, 5.8, std::nullopt};
@@ -372,13 +375,9 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   run.control().wideFindError = env.wideFindError;
   run.control().noHandleReading = env.noHandleReading;
   run.control().openError = env.openError;
-  if (env.firstBatchRefused) {
-    run.control().batchErrorAt = 1;
-    run.control().batchError = ERROR_INVALID_PARAMETER;
-  }
+  if (env.firstBatchRefused) run.control().batchFailure = faults::BatchFailure{0, ERROR_INVALID_PARAMETER};
   run.control().batchEntries = env.batchEntries;
-  run.control().findNextLimit = env.findNextLimit;
-  run.control().findNextError = env.findNextError;
+  run.control().findNextEnd = env.findNextEnd;
   ASSERT_TRUE(run.start());
   {
     Sequence sequence(run, env, rng, *folder_);

@@ -22,13 +22,13 @@ std::vector<std::wstring> namesOf(const std::vector<FsEntry>& entries, Reading r
 
 struct FindFailure {
   const char* label;
-  bool noKernel32, noWideFind;
-  uint32_t wideError, ansiError;
-  bool nullHandle;
+  bool noKernel32 = false, noWideFind = false;
+  std::optional<DWORD> wideError = {}, ansiError = {};
+  bool nullHandle = false;
   // Outcome: OK, and whether the entries are all there (else Count 0), recorded by which reading.
-  bool ok, entries;
-  Reading recordedBy;
-  bool ansiRuns;  // the ANSI reading stands in, or runs alone
+  bool ok = false, entries = false;
+  Reading recordedBy = Reading::Wide;
+  bool ansiRuns = false;  // the ANSI reading stands in, or runs alone
 };
 
 void PrintTo(const FindFailure& f, std::ostream* os) { *os << f.label; }
@@ -74,33 +74,33 @@ TEST_P(FindFailures, TheAnsiReadingStandsInOnlyForWideFunctionsNotThereAndAFolde
 INSTANTIATE_TEST_SUITE_P(
     Platform, FindFailures,
     ::testing::Values(
-        FindFailure{"noKernel32", true, false, 0, 0, false, true, true, Reading::Ansi, true},
-        FindFailure{"noFindFirstFileW", false, true, 0, 0, false, true, true, Reading::Ansi, true},
-        FindFailure{"wideNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, false, true, true, Reading::Ansi,
-                    true},
-        FindFailure{"wideNotImplementedAsNullHandle", false, false, ERROR_CALL_NOT_IMPLEMENTED, 0, true, true, true,
-                    Reading::Ansi, true},
+        FindFailure{.label = "noKernel32", .noKernel32 = true, .ok = true, .entries = true,
+                    .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "noFindFirstFileW", .noWideFind = true, .ok = true, .entries = true,
+                    .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "wideNotImplemented", .wideError = ERROR_CALL_NOT_IMPLEMENTED, .ok = true,
+                    .entries = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "wideNotImplementedAsNullHandle", .wideError = ERROR_CALL_NOT_IMPLEMENTED,
+                    .nullHandle = true, .ok = true, .entries = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
         // A folder the wide functions cannot read is not read another way: the
         // ANSI path of it may name another folder.
-        FindFailure{"widePathNotFound", false, false, ERROR_PATH_NOT_FOUND, 0, false, false, false, Reading::Wide, false},
-        FindFailure{"wideAccessDeniedAsNullHandle", false, false, ERROR_ACCESS_DENIED, 0, true, false, false,
-                    Reading::Wide, false},
-        FindFailure{"wideSharingViolation", false, false, ERROR_SHARING_VIOLATION, 0, false, false, false, Reading::Wide,
-                    false},
-        FindFailure{"wideInvalidName", false, false, ERROR_INVALID_NAME, 0, false, false, false, Reading::Wide, false},
+        FindFailure{.label = "widePathNotFound", .wideError = ERROR_PATH_NOT_FOUND},
+        FindFailure{.label = "wideAccessDeniedAsNullHandle", .wideError = ERROR_ACCESS_DENIED, .nullHandle = true},
+        FindFailure{.label = "wideSharingViolation", .wideError = ERROR_SHARING_VIOLATION},
+        FindFailure{.label = "wideInvalidName", .wideError = ERROR_INVALID_NAME},
         // Nothing found at all, as in an empty drive root: an empty folder, not a failure.
-        FindFailure{"wideFileNotFound", false, false, ERROR_FILE_NOT_FOUND, 0, false, true, false, Reading::Wide, false},
-        FindFailure{"ansiFileNotFound", false, true, 0, ERROR_FILE_NOT_FOUND, false, true, false, Reading::Ansi, true},
-        FindFailure{"ansiAccessDenied", false, true, 0, ERROR_ACCESS_DENIED, false, false, false, Reading::Ansi, true},
-        FindFailure{"ansiInvalidNameAsNullHandle", false, true, 0, ERROR_INVALID_NAME, true, false, false,
-                    Reading::Ansi, true},
+        FindFailure{.label = "wideFileNotFound", .wideError = ERROR_FILE_NOT_FOUND, .ok = true},
+        FindFailure{.label = "ansiFileNotFound", .noWideFind = true, .ansiError = ERROR_FILE_NOT_FOUND, .ok = true,
+                    .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "ansiAccessDenied", .noWideFind = true, .ansiError = ERROR_ACCESS_DENIED,
+                    .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "ansiInvalidNameAsNullHandle", .noWideFind = true, .ansiError = ERROR_INVALID_NAME,
+                    .nullHandle = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
         // Short of memory is no reason for the other reading: the list is not OK.
-        FindFailure{"wideOutOfMemory", false, false, ERROR_NOT_ENOUGH_MEMORY, 0, false, false, false, Reading::Wide,
-                    false},
-        FindFailure{"wideOutOfMemoryAsNullHandle", false, false, ERROR_OUTOFMEMORY, 0, true, false, false, Reading::Wide,
-                    false},
-        FindFailure{"bothNotImplemented", false, false, ERROR_CALL_NOT_IMPLEMENTED, ERROR_CALL_NOT_IMPLEMENTED, false,
-                    false, false, Reading::Ansi, true}),
+        FindFailure{.label = "wideOutOfMemory", .wideError = ERROR_NOT_ENOUGH_MEMORY},
+        FindFailure{.label = "wideOutOfMemoryAsNullHandle", .wideError = ERROR_OUTOFMEMORY, .nullHandle = true},
+        FindFailure{.label = "bothNotImplemented", .wideError = ERROR_CALL_NOT_IMPLEMENTED,
+                    .ansiError = ERROR_CALL_NOT_IMPLEMENTED, .recordedBy = Reading::Ansi, .ansiRuns = true}),
     byLabel);
 
 // Find-next ending the search early (the normal end) gives the entries met up
@@ -114,7 +114,7 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
   CheckedRun run;
   run.readWith(reading);
   ASSERT_TRUE(run.start());
-  run.control().findNextLimit = limit;
+  run.control().findNextEnd = faults::FindNextEnd{limit};
   HostObject l = run.list(folder.path());
   const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), reading, limit), reading);
   EXPECT_TRUE(run.ok(l));
@@ -145,8 +145,7 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
       CheckedRun run;
       run.readWith(reading);
       ASSERT_TRUE(run.start());
-      run.control().findNextError = error;
-      run.control().findNextLimit = limit;
+      run.control().findNextEnd = faults::FindNextEnd{limit, error};
       HostObject l = run.list(folder.path());
       const std::vector<std::wstring> before = namesOf(listFolder(folder.path(), reading, limit), reading);
       EXPECT_EQ(run.ok(l), error == ERROR_NO_MORE_FILES || limit >= raw);
@@ -266,8 +265,9 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
   ScratchFolder folder;
   for (const std::wstring& n : numbered(L"a", 70)) folder.file(n);
   std::vector<std::wstring> expected = namesOf(listFolder(folder.path(), reading), reading);
-  // The allocation that grows the array past its first 64 slots, from a run without faults.
-  int growth = 0;
+  // The allocation that grows the array past its first 64 slots, from a run
+  // without faults: its position among the construction's allocations.
+  std::optional<int> growth;
   {
     CheckedRun dry;
     dry.readWith(reading);
@@ -275,18 +275,18 @@ TEST_P(GrowthFails, TheListIsNotOkAndKeepsWhatItRecorded) {
     const int before = dry.control().allocations;
     dry.list(folder.path());
     for (int k = before; k < dry.control().allocations && !growth; ++k)
-      if (dry.control().log[k].bytes == (128 + 10 + 1) * sizeof(void*)) growth = k + 1 - before;
+      if (dry.control().log[k].bytes == (128 + 10 + 1) * sizeof(void*)) growth = k - before;
     EXPECT_TRUE(dry.finish());
   }
-  ASSERT_GT(growth, 0);
+  ASSERT_TRUE(growth);
   CheckedRun run;
   FaultControl& c = run.control();
   run.readWith(reading);
   ASSERT_TRUE(run.start());
-  c.failAt = c.allocations + growth;
+  c.failAt = c.allocations + *growth;
   c.failFromThenOn = fromThenOn;
   HostObject l = run.list(folder.path());
-  c.failAt = 0;
+  c.failAt = {};
   if (fromThenOn)
     expected.resize(64);
   else
@@ -352,14 +352,15 @@ INSTANTIATE_TEST_SUITE_P(Platform, OneReading, ::testing::Values(Reading::Wide, 
 // start, and fails the list where a batch after it began fails.
 struct HandleFailure {
   const char* label;
-  bool hidden;
-  uint32_t openError;
-  int32_t batchErrorAt, batchEntries;
-  uint32_t batchError;
-  uint32_t wideFindError;
-  bool ok;
-  int32_t count;
-  bool findFunctionsRun;
+  bool hidden = false;
+  std::optional<DWORD> openError = {};
+  std::optional<faults::BatchFailure> batchFailure = {};
+  std::optional<int32_t> batchEntries = {};
+  std::optional<DWORD> wideFindError = {};
+  // Outcome: OK, the entries taken, and whether the find functions read.
+  bool ok = false;
+  int32_t count = 0;
+  bool findFunctionsRun = false;
 };
 
 void PrintTo(const HandleFailure& f, std::ostream* os) { *os << f.label; }
@@ -376,8 +377,7 @@ TEST_P(HandleFailures, TheFindFunctionsStandInOnlyBeforeTheReadingBegins) {
   FaultControl& c = run.control();
   c.noHandleReading = p.hidden;
   c.openError = p.openError;
-  c.batchErrorAt = p.batchErrorAt;
-  c.batchError = p.batchError;
+  c.batchFailure = p.batchFailure;
   c.batchEntries = p.batchEntries;
   c.wideFindError = p.wideFindError;
   ASSERT_TRUE(run.start());
@@ -394,26 +394,37 @@ TEST_P(HandleFailures, TheFindFunctionsStandInOnlyBeforeTheReadingBegins) {
 INSTANTIATE_TEST_SUITE_P(
     Platform, HandleFailures,
     ::testing::Values(
-        HandleFailure{"hidden", true, 0, 0, 0, 0, 0, true, 2, true},
-        HandleFailure{"openDenied", false, ERROR_ACCESS_DENIED, 0, 0, 0, 0, true, 2, true},
+        HandleFailure{.label = "hidden", .hidden = true, .ok = true, .count = 2, .findFunctionsRun = true},
+        HandleFailure{.label = "openDenied", .openError = ERROR_ACCESS_DENIED, .ok = true, .count = 2,
+                      .findFunctionsRun = true},
         // A refusal stands: find functions that are not implemented leave it,
         // and the ANSI ones, which may read another folder, do not stand in.
-        HandleFailure{"openDeniedThenWideNotImplemented", false, ERROR_ACCESS_DENIED, 0, 0, 0,
-                      ERROR_CALL_NOT_IMPLEMENTED, false, 0, true},
-        HandleFailure{"openNotImplemented", false, ERROR_CALL_NOT_IMPLEMENTED, 0, 0, 0, 0, true, 2, true},
-        HandleFailure{"openOutOfMemory", false, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0, 0, false, 0, false},
-        HandleFailure{"classInvalidParameter", false, 0, 1, 0, ERROR_INVALID_PARAMETER, 0, true, 2, true},
-        HandleFailure{"classNotSupported", false, 0, 1, 0, ERROR_NOT_SUPPORTED, 0, true, 2, true},
-        HandleFailure{"classInvalidFunction", false, 0, 1, 0, ERROR_INVALID_FUNCTION, 0, true, 2, true},
-        HandleFailure{"firstFileNotFound", false, 0, 1, 0, ERROR_FILE_NOT_FOUND, 0, true, 2, true},
-        HandleFailure{"firstNoMoreFilesIsAnEmptyFolder", false, 0, 1, 0, ERROR_NO_MORE_FILES, 0, true, 0, false},
-        HandleFailure{"firstOutOfMemory", false, 0, 1, 0, ERROR_OUTOFMEMORY, 0, false, 0, false},
-        HandleFailure{"oneEntryABatch", false, 0, 0, 1, 0, 0, true, 2, false},
+        HandleFailure{.label = "openDeniedThenWideNotImplemented", .openError = ERROR_ACCESS_DENIED,
+                      .wideFindError = ERROR_CALL_NOT_IMPLEMENTED, .findFunctionsRun = true},
+        HandleFailure{.label = "openNotImplemented", .openError = ERROR_CALL_NOT_IMPLEMENTED, .ok = true, .count = 2,
+                      .findFunctionsRun = true},
+        HandleFailure{.label = "openOutOfMemory", .openError = ERROR_NOT_ENOUGH_MEMORY},
+        HandleFailure{.label = "classInvalidParameter", .batchFailure = {{0, ERROR_INVALID_PARAMETER}}, .ok = true,
+                      .count = 2, .findFunctionsRun = true},
+        HandleFailure{.label = "classNotSupported", .batchFailure = {{0, ERROR_NOT_SUPPORTED}}, .ok = true,
+                      .count = 2, .findFunctionsRun = true},
+        HandleFailure{.label = "classInvalidFunction", .batchFailure = {{0, ERROR_INVALID_FUNCTION}}, .ok = true,
+                      .count = 2, .findFunctionsRun = true},
+        HandleFailure{.label = "firstFileNotFound", .batchFailure = {{0, ERROR_FILE_NOT_FOUND}}, .ok = true,
+                      .count = 2, .findFunctionsRun = true},
+        HandleFailure{.label = "firstNoMoreFilesIsAnEmptyFolder", .batchFailure = {{0, ERROR_NO_MORE_FILES}},
+                      .ok = true},
+        HandleFailure{.label = "firstOutOfMemory", .batchFailure = {{0, ERROR_OUTOFMEMORY}}},
+        HandleFailure{.label = "oneEntryABatch", .batchEntries = 1, .ok = true, .count = 2},
         // Batches ".", "..", "a.txt", then the failure.
-        HandleFailure{"laterBatchNetnameDeleted", false, 0, 4, 1, ERROR_NETNAME_DELETED, 0, false, 1, false},
-        HandleFailure{"laterBatchIoDevice", false, 0, 4, 1, ERROR_IO_DEVICE, 0, false, 1, false},
-        HandleFailure{"laterBatchInvalidParameter", false, 0, 4, 1, ERROR_INVALID_PARAMETER, 0, false, 1, false},
-        HandleFailure{"laterBatchNoMoreFilesIsTheEnd", false, 0, 4, 1, ERROR_NO_MORE_FILES, 0, true, 1, false}),
+        HandleFailure{.label = "laterBatchNetnameDeleted", .batchFailure = {{3, ERROR_NETNAME_DELETED}},
+                      .batchEntries = 1, .count = 1},
+        HandleFailure{.label = "laterBatchIoDevice", .batchFailure = {{3, ERROR_IO_DEVICE}}, .batchEntries = 1,
+                      .count = 1},
+        HandleFailure{.label = "laterBatchInvalidParameter", .batchFailure = {{3, ERROR_INVALID_PARAMETER}},
+                      .batchEntries = 1, .count = 1},
+        HandleFailure{.label = "laterBatchNoMoreFilesIsTheEnd", .batchFailure = {{3, ERROR_NO_MORE_FILES}},
+                      .batchEntries = 1, .ok = true, .count = 1}),
     byLabel);
 
 // A batch comes from the file system and the filters on it: an entry whose
@@ -782,7 +793,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
   }
   ASSERT_GE(tidyAllocations, 2);
   for (const bool byAllocation : {false, true})
-    for (int k = 1; k <= (byAllocation ? tidyAllocations : 2); ++k) {
+    for (int k = 0; k < (byAllocation ? tidyAllocations : 2); ++k) {
       SCOPED_TRACE((byAllocation ? "allocation " : "GetFullPathName call ") + std::to_string(k) + " failing");
       CheckedRun run;
       FaultControl& c = run.control();
@@ -793,7 +804,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
       else
         c.fullPathFailAt = k;
       HostObject l = run.list(spelled);
-      c.failAt = 0;
+      c.failAt = {};
       EXPECT_FALSE(run.ok(l));
       EXPECT_EQ(run.count(l), 0);
       EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 0);

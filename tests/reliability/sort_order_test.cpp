@@ -42,7 +42,7 @@ struct MadeUp {
     run.control().describeSynthetic = &describe;
     run.control().syntheticContext = this;
     HostObject l = run.list(folder);
-    run.control().syntheticEntries = 0;
+    run.control().syntheticEntries = {};
     run.control().describeSynthetic = nullptr;
     return l;
   }
@@ -106,9 +106,9 @@ TEST_P(SortOrder, IsTheQuicksortsOwnWithAndWithoutMemoryForACopy) {
     ASSERT_TRUE(run.ok(l));
     ASSERT_EQ(run.count(l), o.n);
     const int32_t failed = run.control().failedAllocations;
-    if (!memory) run.control().failAt = run.control().allocations + 1;
+    if (!memory) run.control().failAt = run.control().allocations;  // the next one
     run.call(l, "SortByModificationDate");
-    run.control().failAt = 0;
+    run.control().failAt = {};
     EXPECT_EQ(run.control().failedAllocations, failed + (memory ? 0 : 1));
     EXPECT_TRUE(positionsOf(run, l) == expected) << "another order than the sort's";
     run.drop(l);
