@@ -1,5 +1,7 @@
 // The list object: its instance data and its lifecycle, from each constructor
 // to Close.
+#include <utility>
+
 #include "filelist/entry_array.h"
 #include "filelist/file_list_methods.h"
 #include "filelist/folder_reading.h"
@@ -11,10 +13,7 @@ namespace filelist {
 namespace {
 
 // The list's reference to its folder item goes back to the host.
-void ReleaseFolder(FileListData& list) {
-  const host::ObjectRef folder = host::ObjectRef::Adopt(list.folder);
-  list.folder = nullptr;
-}
+void ReleaseFolder(FileListData& list) { host::ObjectRef::Adopt(std::exchange(list.folder, nullptr)).reset(); }
 
 // A constructor run again on a list that holds entries lets them go first.
 void Reset(FileListData& list) {

@@ -1,17 +1,15 @@
 // References to host objects (folder items) that go back to the host by themselves.
 #pragma once
 
-#include <utility>
-
 #include "host/host_functions.h"
+#include "host/host_ref.h"
 #include "host/host_types.h"
 
 namespace host {
 
-// One reference to a host object, given back with REALUnlockObject when it
-// goes out of scope unless release() hands it over. Only references the host
-// can take back are held: each maker checks.
-class ObjectRef {
+// One reference to a host object, given back with REALUnlockObject. Only
+// references the host can take back are held: each maker checks.
+class ObjectRef : public HostRef<HostObject, REALUnlockObject> {
  public:
   ObjectRef() = default;
   // A new reference of the caller's own, taken with REALLockObject; empty
@@ -30,27 +28,8 @@ class ObjectRef {
   // A reference release() handed over earlier, taken back.
   static ObjectRef Adopt(HostObject o) { return ObjectRef(o); }
 
-  ~ObjectRef() {
-    if (o_) REALUnlockObject(o_);
-  }
-  ObjectRef(ObjectRef&& other) noexcept : o_(other.release()) {}
-  // By swap, so that a reference moved into itself stays held.
-  ObjectRef& operator=(ObjectRef&& other) noexcept {
-    ObjectRef taken(std::move(other));
-    std::swap(o_, taken.o_);
-    return *this;
-  }
-  ObjectRef(const ObjectRef&) = delete;
-  ObjectRef& operator=(const ObjectRef&) = delete;
-
-  HostObject get() const { return o_; }
-  explicit operator bool() const { return o_ != nullptr; }
-  HostObject release() { return std::exchange(o_, nullptr); }
-
  private:
-  explicit ObjectRef(HostObject o) : o_(o) {}
-
-  HostObject o_ = nullptr;
+  explicit ObjectRef(HostObject o) : HostRef(o) {}
 };
 
 }  // namespace host
