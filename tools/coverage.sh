@@ -13,6 +13,12 @@ if [ ! -f "$build/build.ninja" ]; then
   flz_configure "$build" -DFLZ_COVERAGE=ON >&2
 fi
 cmake --build "$build" >&2
+# Sources gone or moved since an earlier build leave their objects' notes
+# behind, which gcovr would merge with the new ones: only this build's notes.
+ninja -C "$build" -t cleandead >/dev/null
+find "$build" -name '*.gcno' | while IFS= read -r notes; do
+  [ -e "${notes%.gcno}.obj" ] || rm -f "$notes"
+done
 
 # A DLL adds its counts to the .gcda files when it unloads; start from none.
 find "$build" -name '*.gcda' -delete
