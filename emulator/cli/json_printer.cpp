@@ -135,14 +135,12 @@ std::string keyOf(const std::string& method) {
 // more than reading the entry. Every per-index method's answer, in the
 // class's order, keyed by its name.
 void JsonPrinter::entry(const EntryRecord& e) {
-  static const std::vector<std::string> keys = [] {
-    std::vector<std::string> out;
-    for (const emu::PerIndexMethod& m : perIndexMethods()) out.push_back(keyOf(m.name));
-    return out;
-  }();
-  static const std::vector<std::string> byteKeys = [] {
-    std::vector<std::string> out;
-    for (const std::string& key : keys) out.push_back(key + "Bytes");
+  struct Keys {
+    std::string answer, bytes;
+  };
+  static const std::vector<Keys> keys = [] {
+    std::vector<Keys> out;
+    for (const emu::PerIndexMethod& m : perIndexMethods()) out.push_back({keyOf(m.name), keyOf(m.name) + "Bytes"});
     return out;
   }();
   const std::vector<emu::PerIndexMethod>& methods = perIndexMethods();
@@ -150,14 +148,14 @@ void JsonPrinter::entry(const EntryRecord& e) {
   j.key("index").integer(e.index);
   for (size_t k = 0; k < methods.size(); ++k) {
     const Answer& a = e.answers[k];
-    j.key(keys[k].c_str());
+    j.key(keys[k].answer.c_str());
     switch (methods[k].result) {
       case emu::Type::Boolean: j.boolean(a.b); break;
       case emu::Type::Double: j.number(a.d); break;
       case emu::Type::Integer: j.integer(a.i); break;
       default:
         j.text(a.text);
-        if (a.bytes) j.key(byteKeys[k].c_str()).hex(*a.bytes);
+        if (a.bytes) j.key(keys[k].bytes.c_str()).hex(*a.bytes);
         break;
     }
   }

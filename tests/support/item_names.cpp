@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -64,9 +65,13 @@ const std::vector<ItemName>& itemNames() {
 }
 
 bool hasItem(const std::wstring& name) {
-  for (const ItemName& row : itemNames())
-    if (row.name == name) return row.hasItem;
-  return true;
+  static const std::map<std::wstring, bool> byName = [] {
+    std::map<std::wstring, bool> out;
+    for (const ItemName& row : itemNames()) out.emplace(row.name, row.hasItem);
+    return out;
+  }();
+  const auto found = byName.find(name);
+  return found == byName.end() || found->second;
 }
 
 }  // namespace testsupport
