@@ -1,8 +1,16 @@
 # What the tools share, sourced by each: the repository's root, the Wine
-# prefix programs run in (unless WINEPREFIX names another), and how a build
-# folder is configured for the cross compiler.
+# prefix programs run in (unless WINEPREFIX names another) and their TMPDIR,
+# and how a build folder is configured for the cross compiler.
 flz_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 flz_wineprefix="$flz_root/build/wineprefix"
+
+# Wine finds its server (or starts one) in a folder under TMPDIR, unless the
+# system gives it one of its own: one TMPDIR for every Wine program, whatever
+# the caller's, so that all share the server the tools keep up.
+flz_wine_environment() {
+  export TMPDIR="$flz_root/build/wine-tmp"
+  mkdir -p "$TMPDIR"
+}
 
 # flz_configure DIR [cmake options...]
 flz_configure() {
