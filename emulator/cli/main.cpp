@@ -112,8 +112,9 @@ int run(const Options& options, ULONGLONG startMs) {
 // The file the wrapper names for the status flz-host chose, so that a status
 // Wine gives for any other reason (it could not start, the plugin ended the
 // process) is not taken for one of ours. Read at the start: the crash handler
-// must not allocate.
-wchar_t g_statusFile[MAX_PATH * 4];
+// must not allocate. Room for the longest value a variable can hold: the
+// name is in the \\?\ form, of any length.
+wchar_t g_statusFile[32768];
 
 void keepStatusFileName() {
   const DWORD n = GetEnvironmentVariableW(L"FLZ_STATUS_FILE", g_statusFile, sizeof g_statusFile / sizeof *g_statusFile);
