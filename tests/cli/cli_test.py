@@ -7,6 +7,7 @@ import calendar
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -345,6 +346,30 @@ class Cli(unittest.TestCase):
             self.check(header["folder"] == windows_path(folder) and header["ok"]
                        and sorted(e["name"] for e in entries) == sorted(os.listdir(folder)),
                        f"{args} from {root}: {header}")
+
+    def test_wrapper(self):
+        """Whatever TMPDIR holds, a call lists."""
+        root = self.root
+        base = os.path.dirname(root)
+        deep = os.path.join(base, "long")
+        while len(deep) <= 1100:
+            deep = os.path.join(deep, "d" * 200)
+        for name in ('qu"ote', "st*ar", "lt<", "gt>", "back\\slash", "new\nline", "dot.", deep):
+            os.makedirs(os.path.join(base, name))
+        for tmpdir in ('qu"ote', "st*ar", "lt<", "gt>", "back\\slash", "new\nline", "dot.", deep, "not there"):
+            run = flz("--json", ".", cwd=root, env=dict(os.environ, TMPDIR=os.path.join(base, tmpdir)))
+            self.check(run.returncode == 0 and not run.stderr and lines_of(run)[0]["count"] == len(os.listdir(root)),
+                       f"TMPDIR {tmpdir[:40]!r}: exit {run.returncode}, {run.stderr[-300:]}")
+        # The wrapper in a checkout past 1,040 characters, whose status file is named by as many; it
+        # shares the build's Wine server.
+        tools = os.path.join(deep, "tools")
+        shutil.copytree(os.path.dirname(os.path.abspath(HOST_RUN)), tools)
+        os.makedirs(os.path.join(deep, "build"))
+        checkout = os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN)))
+        os.symlink(os.path.join(checkout, "build", "wine-tmp"), os.path.join(deep, "build", "wine-tmp"))
+        run = subprocess.run([os.path.join(tools, "host-run"), FLZ_HOST, "--plugin", DLL, root], capture_output=True,
+                             timeout=500, env=dict(os.environ, WINEPREFIX=os.path.join(checkout, "build", "wineprefix")))
+        self.check(run.returncode == 0 and not run.stderr, f"a checkout {len(deep)} long: exit {run.returncode}, {run.stderr[-300:]}")
 
     def test_recursive(self):
         root = self.root
