@@ -335,17 +335,24 @@ class Cli(unittest.TestCase):
         self.check(any("?" in ansi_read(e["name"]) for e in plain[root][1]), "names the ANSI reading changes")
 
     def test_folders(self):
-        """./run list without a FOLDER lists the current folder; a relative FOLDER is taken from it."""
-        root = self.root
+        """./run list without a FOLDER lists the current folder; a relative FOLDER is taken from it,
+        the physical one: from a link to sub/.deep, ".." is sub, as ls reads it."""
+        root = os.path.realpath(self.root)
         run_script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN))), "run")
-        for args, folder in (((), root), (("sub",), os.path.join(root, "sub")),
-                             (("sub/.deep",), os.path.join(root, "sub", ".deep"))):
-            run = subprocess.run([run_script, "list", "--json", *args], capture_output=True, timeout=500, cwd=root)
+        link = os.path.join(root, "link to .deep")
+        os.symlink(os.path.join("sub", ".deep"), link)
+        for here, args, folder in ((root, (), root), (root, ("sub",), os.path.join(root, "sub")),
+                                   (root, ("sub/.deep",), os.path.join(root, "sub", ".deep")),
+                                   (link, ("..",), os.path.join(root, "sub")),
+                                   (link, (), os.path.join(root, "sub", ".deep"))):
+            # A shell started in the link keeps its name in PWD.
+            run = subprocess.run([run_script, "list", "--json", *args], capture_output=True, timeout=500, cwd=here,
+                                 env=dict(os.environ, PWD=here))
             self.check(run.returncode == 0, f"{args}: exit {run.returncode}, {run.stderr[-300:]}")
             header, *entries = lines_of(run)
             self.check(header["folder"] == windows_path(folder) and header["ok"]
                        and sorted(e["name"] for e in entries) == sorted(os.listdir(folder)),
-                       f"{args} from {root}: {header}")
+                       f"{args} from {here}: {header}")
 
     def test_wrapper(self):
         """Whatever TMPDIR holds, a call lists."""
