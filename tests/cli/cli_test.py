@@ -8,6 +8,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -355,7 +356,8 @@ class Cli(unittest.TestCase):
                        f"{args} from {here}: {header}")
 
     def test_wrapper(self):
-        """Whatever TMPDIR holds, a call lists."""
+        """Whatever TMPDIR holds, a call lists; an interrupt ends it and the Windows program quietly,
+        with 130 or 143, leaving no process and no status file behind."""
         root = self.root
         base = os.path.dirname(root)
         deep = os.path.join(base, "long")
@@ -377,6 +379,48 @@ class Cli(unittest.TestCase):
         run = subprocess.run([os.path.join(tools, "host-run"), FLZ_HOST, "--plugin", DLL, root], capture_output=True,
                              timeout=500, env=dict(os.environ, WINEPREFIX=os.path.join(checkout, "build", "wineprefix")))
         self.check(run.returncode == 0 and not run.stderr, f"a checkout {len(deep)} long: exit {run.returncode}, {run.stderr[-300:]}")
+
+        def windows_programs(session):
+            """The processes of the session that run flz-host.exe, with the Unix path of their status file."""
+            found = {}
+            for pid in subprocess.run(["pgrep", "-s", str(session)], capture_output=True, text=True).stdout.split():
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        if b"flz-host.exe" not in f.read():
+                            continue
+                    with open(f"/proc/{pid}/environ", "rb") as f:
+                        env = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
+                except OSError:
+                    continue
+                named = env.get(b"FLZ_STATUS_FILE", b"").decode()
+                if named.startswith("\\\\?\\Z:"):
+                    found[int(pid)] = named[6:].replace("\\", "/")
+            return found
+
+        for signal_number, status, group in ((signal.SIGINT, 130, True), (signal.SIGINT, 130, False),
+                                             (signal.SIGTERM, 143, False)):
+            what = f"{signal.Signals(signal_number).name} to {'the group' if group else 'the call alone'}"
+            # As a terminal starts it: SIGINT not ignored, a process group of its own.
+            call = subprocess.Popen(command("--repeat", "1000000", root), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    start_new_session=True, preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+            try:
+                deadline = time.monotonic() + 120
+                while not (running := windows_programs(call.pid)) and call.poll() is None and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                time.sleep(0.5)  # into its rounds
+                (os.killpg if group else os.kill)(call.pid, signal_number)
+                out, err = call.communicate(timeout=30)
+            except subprocess.TimeoutExpired:
+                out, err = b"", b"still running 30 s after the signal"
+            finally:
+                if call.poll() is None:
+                    os.killpg(call.pid, signal.SIGKILL)
+                    call.communicate()
+            self.check(running and call.returncode == status and not err and not out,
+                       f"{what}: exit {call.returncode}, {err[-300:]}, running {running}")
+            left = [pid for pid in running if os.path.exists(f"/proc/{pid}")]
+            files = [path for path in running.values() if os.path.exists(path)]
+            self.check(not left and not files, f"{what}: left behind processes {left}, status files {files}")
 
     def test_recursive(self):
         root = self.root
