@@ -1,11 +1,14 @@
 // The small shared rules: paths, dates, names, method lookup and the class's
-// per-index methods.
+// per-index methods; and the tests' scratch folders.
+#include <windows.h>
+
 #include "emulator/dates.h"
 #include "emulator/file_list_zek.h"
 #include "emulator/support.h"
 #include "emulator/utf8.h"
 #include "emulator/windows_path.h"
 #include "sample_host.h"
+#include "test_support.h"
 
 namespace emutest {
 namespace {
@@ -98,6 +101,16 @@ TEST(PerIndexMethods, AreTheContractsDeclarationsOfTheIndexAlone) {
     EXPECT_EQ(methods[c.at].name, c.name) << c.at;
     EXPECT_EQ(methods[c.at].result, c.result) << c.name;
   }
+}
+
+// ./run test removes, and blames on the tests, what carries its run's mark.
+TEST(ScratchFolder, TheNameBeginsWithTheRunsMark) {
+  wchar_t mark[64];
+  const DWORD n = GetEnvironmentVariableW(L"FLZ_TEST_MARK", mark, 64);
+  const std::wstring prefix = n > 0 && n < 64 ? std::wstring(mark, n) : L"flz-";
+  testsupport::ScratchFolder folder;
+  const std::wstring name = folder.path().substr(folder.path().rfind(L'\\') + 1);
+  EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0) << emu::toUtf8(name);
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ void removeTree(const std::wstring& path) {
   RemoveDirectoryW(path.c_str());
 }
 
+// How a scratch folder's name begins: with the mark ./run test gives its run,
+// by which it tells what its tests leave from what other programs (another
+// run among them) put in the same temporary folder.
+std::wstring scratchPrefix() {
+  wchar_t mark[64];
+  const DWORD n = GetEnvironmentVariableW(L"FLZ_TEST_MARK", mark, sizeof mark / sizeof *mark);
+  return n > 0 && n < sizeof mark / sizeof *mark ? std::wstring(mark, n) : L"flz-";
+}
+
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
@@ -46,7 +55,7 @@ ScratchFolder::ScratchFolder() {
   GetTempPathW(MAX_PATH, temp);
   static unsigned serial = 0;
   for (;;) {
-    std::wstring candidate = std::wstring(temp) + L"flz-" + std::to_wstring(GetCurrentProcessId()) +
+    std::wstring candidate = std::wstring(temp) + scratchPrefix() + std::to_wstring(GetCurrentProcessId()) +
                              L"-" + std::to_wstring(++serial);
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
       path_ = candidate;

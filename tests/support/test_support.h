@@ -19,7 +19,8 @@ constexpr uint64_t kFileTimeSecond = 10000000ULL;
 constexpr uint64_t kFileTimeDay = 86400 * kFileTimeSecond;
 constexpr uint64_t kYear2000 = 125911584000000000ULL;
 
-// A fresh folder under the temp folder, removed with all it holds on destruction.
+// A fresh folder under the temp folder, removed with all it holds on destruction;
+// its name begins with FLZ_TEST_MARK when that is set.
 class ScratchFolder {
  public:
   ScratchFolder();
