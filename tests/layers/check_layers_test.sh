@@ -6,8 +6,9 @@
 # line naming the file.
 set -euo pipefail
 source_root=$1
-work=$2
-rm -rf "$work"
+# A folder of this call's own beside WORK, so that runs side by side do not meet.
+work=$(mktemp -d "$2.XXXXXX") || exit 1
+trap 'rm -rf -- "$work"' EXIT
 mkdir -p "$work/tree"
 tree=$work/tree
 cp -r "$source_root"/{tools,platform,host,filelist,plugin,checking} "$tree"

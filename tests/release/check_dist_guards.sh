@@ -9,9 +9,11 @@
 # be made is 70 with a line; and a tree outside git still builds, dated from
 # the latest release.
 set -uo pipefail
-source_tree=$1 work=$2
+source_tree=$1
 source "$(dirname "${BASH_SOURCE[0]}")/checkout.sh"
-rm -rf "$work"
+# A folder of this call's own beside WORK, so that runs side by side do not meet.
+work=$(mktemp -d "$2.XXXXXX") || exit 1
+trap 'rm -rf -- "$work"' EXIT
 tree="$work/src"
 checkout "$source_tree" "$tree" "2026-11-05 14:30:00 +0000"
 unset SOURCE_DATE_EPOCH

@@ -6,9 +6,11 @@
 # exactly its five files, dated from the commit, whose SHA256SUMS check; the
 # DLL, stripped for release, keeps the tables the plugin DLLs must have.
 set -euo pipefail
-source=$1 work=$2
+source=$1
+# A folder of this call's own beside WORK, so that runs side by side do not meet.
+work=$(mktemp -d "$2.XXXXXX")
+trap 'rm -rf -- "$work"' EXIT
 commit_date="2026-11-05 14:30:00 +0000"
-rm -rf "$work"
 a="$work/a/src" b="$work/a-checkout-at-a-longer-path/nested/src"
 
 source "$(dirname "${BASH_SOURCE[0]}")/checkout.sh"
