@@ -534,17 +534,44 @@ class Cli(unittest.TestCase):
                 self.check(f"  {want}  " in row, f"{zone}, {name}: {row!r}, want {want}")
 
     def test_parallel(self):
-        """Calls started together after a source changed: one builds, all list."""
+        """Calls started together after a source changed: one builds, all list. In a copy of the
+        checkout's run and tools/ (no file of the checkout changes), whose stand-in sources build
+        by copying this build's flz-host and DLL, and which shares the checkout's Wine prefix."""
         root = self.root
         source = os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN)))
-        os.utime(os.path.join(source, "bench", "main.cpp"))  # only the bench is built again
-        calls = [subprocess.Popen([os.path.join(source, "run"), "list", root], stdout=subprocess.PIPE,
+        copy = os.path.join(os.path.dirname(root), "checkout")
+        shutil.copytree(os.path.join(source, "tools"), os.path.join(copy, "tools"))
+        shutil.copytree(os.path.join(source, "cmake"), os.path.join(copy, "cmake"))
+        shutil.copy2(os.path.join(source, "run"), copy)
+        os.makedirs(os.path.join(copy, "build"))
+        for shared in ("wineprefix", "wine-tmp"):
+            os.symlink(os.path.join(source, "build", shared), os.path.join(copy, "build", shared))
+        with open(os.path.join(copy, "CMakeLists.txt"), "w", encoding="utf-8") as f:
+            f.write(f"""cmake_minimum_required(VERSION 3.20)
+project(stand_in NONE)
+add_custom_command(OUTPUT emulator/flz-host.exe plugin/FileListZEK.dll
+                   COMMAND ${{CMAKE_COMMAND}} -E copy [==[{os.path.abspath(FLZ_HOST)}]==] emulator/flz-host.exe
+                   COMMAND ${{CMAKE_COMMAND}} -E copy [==[{os.path.abspath(DLL)}]==] plugin/FileListZEK.dll
+                   COMMAND ${{CMAKE_COMMAND}} -E touch emulator/flz-host.exe plugin/FileListZEK.dll
+                   DEPENDS ${{CMAKE_SOURCE_DIR}}/source.txt)
+add_custom_target(programs ALL DEPENDS emulator/flz-host.exe plugin/FileListZEK.dll)
+""")
+        stand_in = os.path.join(copy, "source.txt")
+        open(stand_in, "w").close()
+        first = subprocess.run([os.path.join(copy, "run"), "list", root], capture_output=True, timeout=500)
+        self.check(first.returncode == 0 and b"./run list: building the plugin and the emulator in build/release"
+                   in first.stderr, f"the first build: exit {first.returncode}, {first.stderr[-500:]}")
+        for built in ("emulator/flz-host.exe", "plugin/FileListZEK.dll"):  # older than the source now
+            os.utime(os.path.join(copy, "build", "release", built), (time.time() - 60,) * 2)
+        os.utime(stand_in)
+        calls = [subprocess.Popen([os.path.join(copy, "run"), "list", root], stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE) for _ in range(3)]
         results = [(c.wait(timeout=500), c.stdout.read(), c.stderr.read()) for c in calls]
         for status, out, err in results:
             self.check(status == 0 and out.startswith(b"Folder: ") and b"plain.txt" in out, f"exit {status}: {err[-500:]}")
         said = [err for _, _, err in results if b"./run list: building" in err]
-        self.check(len(said) == 1, f"one call built, and said so: {[e[:200] for _, _, e in results]}")
+        self.check(len(said) == 1 and b"again in build/release (sources changed)" in said[0],
+                   f"one call built, and said so: {[e[:200] for _, _, e in results]}")
 
     def test_audit(self):
         root = self.root
