@@ -5,14 +5,17 @@
 # build/dist/source: no untracked or ignored file, no flag on the index and no
 # filter can change a byte. Any clone of a commit, at any path and time, gives
 # the same bytes: the archive's entries come in a fixed order, with fixed
-# permissions and the commit's date.
+# permissions and the commit's date; a commit holding a symbolic link, whose
+# bytes would be wherever it leads, is refused.
 # Prints "<sha256>  <archive>" on stdout; everything else goes to stderr.
+# Every failure is 70, with a "./run dist:" line.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 root=$flz_root
 build="$root/build/dist"
 out="$root/dist"
 fail() { echo "./run dist: $*" >&2; exit 70; }
+trap 'fail "a step failed (line $LINENO, status $?; its output is above)"' ERR
 
 # A checkout as git itself sees it, whatever path (a symbolic link, say)
 # reaches it: the top of its work tree. A tree without a .git of its own,
@@ -41,21 +44,31 @@ if $in_git; then
 fi
 
 # The sources: in a checkout the commit's blobs as they are stored, with their
-# modes; outside git, the tree itself.
-rm -rf "$build"
-mkdir -p "$build"
+# modes, by NUL-separated names of any character; outside git, the tree itself.
+why=$( { rm -rf -- "$build" && mkdir -p -- "$build"; } 2>&1) || fail "cannot make the folder $build: ${why##*: }"
+# Before the build: a file where the archive's folder goes.
+[ ! -e "$out" ] || [ -d "$out" ] || fail "cannot make the folder $out for the archive: a file has its name"
 src=$root
 if $in_git; then
   src="$build/source"
   git -C "$root" ls-tree -r -z HEAD >"$build/files" || fail "git cannot list the commit's files"
+  links=()
+  while IFS= read -r -d '' entry; do
+    [ "${entry%% *}" != 120000 ] || links+=("${entry#*$'\t'}")
+  done <"$build/files"
+  if [ ${#links[@]} -gt 0 ]; then
+    printf -v named '%q, ' "${links[@]}"
+    fail "the commit holds symbolic links, whose bytes would be wherever they lead: ${named%, }"
+  fi
   while IFS= read -r -d '' entry; do
     meta=${entry%%$'\t'*} file=${entry#*$'\t'}
     read -r mode _ object <<<"$meta"
-    mkdir -p -- "$(dirname -- "$src/$file")" || fail "cannot make a folder for $file in $src"
+    folder=$src
+    [[ $file != */* ]] || folder+=/${file%/*}
+    mkdir -p -- "$folder" || fail "cannot make a folder for $(printf '%q' "$file") in $src"
     case $mode in
-      120000) ln -s -- "$(git -C "$root" cat-file blob "$object")" "$src/$file" ;;
       160000) mkdir -p -- "$src/$file" ;;  # a submodule: its folder, empty
-      *) git -C "$root" cat-file blob "$object" >"$src/$file" || fail "git cannot read $file of the commit"
+      *) git -C "$root" cat-file blob "$object" >"$src/$file" || fail "git cannot read $(printf '%q' "$file") of the commit"
          [ "$mode" != 100755 ] || chmod +x -- "$src/$file" ;;
     esac
   done <"$build/files"
@@ -63,14 +76,14 @@ fi
 
 # The date every entry carries: SOURCE_DATE_EPOCH if given, else the commit's,
 # else (a tree outside git) the latest release's day.
-read -r top date < <(bash "$root/tools/changelog-release.sh" "$src/CHANGELOG.md") ||
-  fail "CHANGELOG.md names no release"
+release=$(cd "$src" && bash "$root/tools/changelog-release.sh" CHANGELOG.md 2>&1) || fail "$release"
+read -r top date <<<"$release"
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
   epoch=$SOURCE_DATE_EPOCH
 elif $in_git; then
-  epoch=$(git -C "$root" log -1 --format=%ct)
+  epoch=$(git -C "$root" log -1 --format=%ct) || fail "git cannot give the commit's date"
 else
-  epoch=$(date -u -d "$date" +%s)
+  epoch=$(date -u -d "$date" +%s) || fail "CHANGELOG.md's latest release date $date is no day"
 fi
 # Zip keeps times from 1980-01-01 to 2107-12-31 23:59:58, in two-second steps
 # (an odd second rounds up, so the last one would wrap to 1980).
@@ -89,7 +102,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dll/CMakeCache.txt")
 
 stage="$build/stage"
 files=(FileListZEK.dll FileListZEK.md LICENSE CHANGELOG.md SHA256SUMS)
-mkdir -p "$stage" "$out"
+why=$(mkdir -p -- "$stage" "$out" 2>&1) || fail "cannot make the folder $out for the archive: ${why##*: }"
 cp "$dll/plugin/FileListZEK.dll" "$src/docs/FileListZEK.md" "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
 (cd "$stage" && sha256sum "${files[@]:0:4}" >SHA256SUMS)
 for f in "${files[@]}"; do
@@ -101,5 +114,5 @@ archive="$out/FileListZEK-$version-win32.zip"
 rm -f "$archive.tmp"
 # -X: no owner or extra time fields; -D: no folder entries; UTC: zip writes local time.
 (cd "$stage" && TZ=UTC zip -q -X -D -9 "$archive.tmp" "${files[@]}") || fail "zip failed"
-mv "$archive.tmp" "$archive"
+mv -T -- "$archive.tmp" "$archive" || fail "cannot put the archive in place as $archive"
 sha256sum "$archive"

@@ -2,12 +2,13 @@
 # check_dist_guards.sh SOURCE WORK: in a checkout of SOURCE's working tree,
 # ./run dist refuses a tree that differs from its commit (through a symbolic
 # link too, and a change git is told to assume away), a changelog whose
-# latest release is another version and a date no zip entry can hold, each
-# with exit 70 and a line; takes the last date there is; calls started
-# together all give the same archive, and so do an untracked header that an
-# include would find and a symbolic link to the checkout; a lock that cannot
-# be made is 70 with a line; and a tree outside git still builds, dated from
-# the latest release.
+# latest release is another version, symbolic links in the commit, a file
+# named dist, a date no zip entry can hold and a release date that is no day,
+# each with exit 70 and a line; writes a folder whose name ends in a newline;
+# takes the last date there is; calls started together all give the same
+# archive, and so do an untracked header that an include would find and a
+# symbolic link to the checkout; a lock that cannot be made is 70 with a line;
+# and a tree outside git still builds, dated from the latest release.
 set -uo pipefail
 source_tree=$1
 source "$(dirname "${BASH_SOURCE[0]}")/checkout.sh"
@@ -48,6 +49,33 @@ git -C "$tree" -c user.name=release -c user.email=release@localhost commit -q -a
 refused "a changelog of another release" "CHANGELOG.md's latest release is 99\.0\.0, the build's version [0-9]+\.[0-9]+\.[0-9]+$"
 git -C "$tree" reset -q --hard HEAD~1
 rm -rf "$tree/dist"   # an archive it wrote, refusing nothing, would fail the checks below
+
+# Symbolic links in the commit, to a file outside the tree and within it:
+# refused by name, whatever they lead to.
+echo "outside the tree" >"$work/outside.md"
+ln -sfn "$work/outside.md" "$tree/docs/FileListZEK.md"
+ln -s ../LICENSE "$tree/docs/licence link"
+git -C "$tree" add -A docs
+git -C "$tree" -c user.name=release -c user.email=release@localhost commit -q -m "links"
+refused "symbolic links in the commit" \
+  "the commit holds symbolic links, whose bytes would be wherever they lead: docs/FileListZEK\.md, docs/licence\\\\ link$"
+git -C "$tree" reset -q --hard HEAD~1
+
+# A folder whose name ends in a newline is written as the commit has it (the
+# date refused after that, before the build).
+mkdir "$tree/odd"$'\n'
+echo "inside" >"$tree/odd"$'\n'"/file"
+git -C "$tree" add -A
+git -C "$tree" -c user.name=release -c user.email=release@localhost commit -q -m "an odd folder"
+refused "a folder ending in a newline, then a date refused" "the archive's date \(-1 seconds" SOURCE_DATE_EPOCH=-1
+[ "$(cat "$tree/build/dist/source/odd"$'\n'"/file" 2>&1)" = inside ] && echo "ok   the odd folder written" ||
+  fail "the odd folder not written: $(ls -A "$tree/build/dist/source")"
+git -C "$tree" reset -q --hard HEAD~1
+
+# A file where the archive's folder goes.
+touch "$tree/dist"
+refused "a file named dist" "cannot make the folder $tree/dist for the archive: a file has its name$"
+rm "$tree/dist"
 
 for epoch in 315532799 4354819199 -1 12x 99999999999; do
   refused "SOURCE_DATE_EPOCH=$epoch" "the archive's date \($epoch seconds since 1970\) is not one a zip entry can hold" \
@@ -113,6 +141,10 @@ rm "$tree/build"
 
 # Outside git: dated from the latest release's day.
 rm -rf "$tree/.git" "$tree/dist"
+cp "$tree/CHANGELOG.md" "$work/changelog"
+awk '!done && /^## \[[0-9]/ { sub(/ - [0-9-]+$/, " - 2027-02-30"); done = 1 } { print }' "$work/changelog" >"$tree/CHANGELOG.md"
+refused "outside git, a release date that is no day" "CHANGELOG.md: the latest release's date is no day: ## \[[0-9.]+\] - 2027-02-30$"
+cp "$work/changelog" "$tree/CHANGELOG.md"
 read -r _ day < <(bash "$tree/tools/changelog-release.sh" "$tree/CHANGELOG.md")
 bash "$tree/tools/dist.sh" >"$work/out" 2>"$work/err" || fail "outside git: $(tail -c 300 "$work/err")"
 times=$(unzip -Z -T "$tree"/dist/*.zip | awk '/^-/ {print $7}' | sort -u)
