@@ -7,8 +7,9 @@
 # each with exit 70 and a line; writes a folder whose name ends in a newline;
 # takes the last date there is; calls started together all give the same
 # archive, and so do an untracked header that an include would find and a
-# symbolic link to the checkout; a lock that cannot be made is 70 with a line;
-# and a tree outside git still builds, dated from the latest release.
+# symbolic link to the checkout; a lock that cannot be made and a set-up that
+# fails are 70 with a line; and a tree outside git still builds, dated from
+# the latest release.
 set -uo pipefail
 source_tree=$1
 source "$(dirname "${BASH_SOURCE[0]}")/checkout.sh"
@@ -138,6 +139,17 @@ for command in dist list test; do
   fi
 done
 rm "$tree/build"
+
+# A set-up that fails: 70, and a line.
+echo 'exit 3' >"$tree/tools/setup.sh"
+code=0
+"$tree/run" dist >"$work/out" 2>"$work/err" || code=$?
+if [ "$code" -ne 70 ] || [ "$(tail -n 1 "$work/err")" != "./run dist: setting up the machine failed (see above)" ]; then
+  fail "./run dist with a set-up that fails: exit $code, $(tail -c 300 "$work/err")"
+else
+  echo "ok   ./run dist with a set-up that fails: $(tail -n 1 "$work/err")"
+fi
+git -C "$tree" checkout -q HEAD -- tools/setup.sh
 
 # Outside git: dated from the latest release's day.
 rm -rf "$tree/.git" "$tree/dist"
