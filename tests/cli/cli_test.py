@@ -288,7 +288,8 @@ class Cli(unittest.TestCase):
                 continue
             self.check(int(said[1]) == entries and int(said[2]) == rounds, f"{args}: {said[0]}, want {entries}, {rounds}")
             self.check(said[3] == (b"round" if rounds == 1 else b"rounds"), f"{args}: {said[3]}")
-            self.check(0 <= float(said[4]) * rounds <= wall, f"{args}: {said[4]} s a round, {wall:.3f} s in all")
+            # The figure is rounded to the millisecond: that much a round more.
+            self.check((float(said[4]) - 0.0005) * rounds <= wall, f"{args}: {said[4]} s a round, {wall:.3f} s in all")
             self.check(2**20 <= int(said[5]) < 2**32, f"{args}: peak working set {said[5]}")
 
     def test_host_options(self):
