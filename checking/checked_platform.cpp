@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -250,7 +251,16 @@ int32_t __cdecl testCheckLiveBlocks() { return checkLiveBlocks(); }
 
 struct Search {
   HANDLE handle;
-  int32_t nexts;
+  int32_t nexts;    // find-next calls answered
+  int32_t madeUps;  // made-up entries given, find-first's included
+  // The entries given so far are all "." or ".." directories, which a folder
+  // gives first: the made-up entries come after them.
+  bool leadingDots;
+  // A real entry kept until the made-up ones are all given (the first one
+  // with madeUpFirst, else the first after the leading dots), or the end met.
+  bool held;
+  DWORD heldEnd;  // the real end's error, when it came instead
+  alignas(WIN32_FIND_DATAW) unsigned char heldData[sizeof(WIN32_FIND_DATAW)];
 };
 constexpr int kMaxSearches = 64;
 Search g_searches[kMaxSearches];
@@ -263,14 +273,15 @@ Search* searchOf(HANDLE handle) {
 
 bool validHandle(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
-void opened(HANDLE handle) {
+Search* opened(HANDLE handle) {
+  ++g_control.openSearches;  // more searches open at once than any pass needs: still counted
   for (Search& s : g_searches)
     if (!s.handle) {
-      s = {handle, 0};
-      ++g_control.openSearches;
-      return;
+      s = Search{};
+      s.handle = handle;
+      return &s;
     }
-  ++g_control.openSearches;  // more searches open at once than any pass needs: still counted
+  return nullptr;
 }
 
 template <typename Char>
@@ -311,11 +322,34 @@ void rewriteCreation(Data* data) {
   data->ftCreationTime.dwHighDateTime = static_cast<DWORD>(t >> 32);
 }
 
+// Made-up entry k of a search, in find data of either kind.
+template <typename Data>
+void madeUp(Data* data, int32_t k) {
+  data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  data->cFileName[0] = 's';
+  data->cFileName[1] = 0;
+  if (g_control.describeSynthetic)
+    g_control.describeSynthetic(g_control.syntheticContext, k, std::is_same_v<Data, WIN32_FIND_DATAW>, data);
+}
+
+template <typename Char>
+bool isDotDirectory(uint32_t attributes, const Char* name) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 template <typename Data>
 HANDLE afterFindFirst(HANDLE handle, Data* data) {
   if (validHandle(handle)) {
-    opened(handle);
+    Search* s = opened(handle);
     rewriteCreation(data);
+    if (!s) return handle;
+    s->leadingDots = isDotDirectory(data->dwFileAttributes, data->cFileName);
+    if (g_control.madeUpFirst && g_control.syntheticEntries.value_or(0) > 0) {
+      std::memcpy(s->heldData, data, sizeof(Data));
+      s->held = true;
+      s->leadingDots = false;
+      madeUp(data, s->madeUps++);
+    }
     return handle;
   }
   return g_control.failWithNullHandle ? nullptr : handle;
@@ -343,14 +377,34 @@ BOOL findNext(HANDLE search, Data* data, Next next) {
     ::SetLastError(g_control.findNextEnd->error);
     return FALSE;
   }
-  if (s->nexts < g_control.syntheticEntries.value_or(0)) {
+  if (s->madeUps < g_control.syntheticEntries.value_or(0)) {
+    if (s->leadingDots) {
+      if (next(search, data)) {
+        rewriteCreation(data);
+        if (isDotDirectory(data->dwFileAttributes, data->cFileName)) {
+          ++s->nexts;
+          return TRUE;
+        }
+        std::memcpy(s->heldData, data, sizeof(Data));
+        s->held = true;
+      } else {
+        s->heldEnd = ::GetLastError();
+      }
+      s->leadingDots = false;
+    }
     ++s->nexts;
-    data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
-    data->cFileName[0] = 's';
-    data->cFileName[1] = 0;
-    if (g_control.describeSynthetic)
-      g_control.describeSynthetic(g_control.syntheticContext, s->nexts - 1, std::is_same_v<Data, WIN32_FIND_DATAW>, data);
+    madeUp(data, s->madeUps++);
     return TRUE;
+  }
+  if (s->held) {
+    ++s->nexts;
+    s->held = false;
+    std::memcpy(data, s->heldData, sizeof(Data));
+    return TRUE;
+  }
+  if (s->heldEnd) {
+    ::SetLastError(s->heldEnd);
+    return FALSE;
   }
   const BOOL more = next(search, data);
   if (more) {
@@ -375,6 +429,8 @@ struct Listing {
   DWORD stashNext;    // offset of its next entry not handed on; kNone when used up
   FILE_FULL_DIR_INFO last;  // the fixed fields of the entry last handed on
   DWORD previousLast;  // offset of the previous batch's last entry in the caller's buffer; kNone before
+  DWORD realEnd;       // non-zero once the real entries have ended
+  bool leadingDots;    // as for a search: the made-up entries come after them
 };
 constexpr DWORD kNone = 0xFFFFFFFF;
 constexpr DWORD kStashBytes = 64 * 1024;
@@ -388,10 +444,6 @@ Listing* listingOf(HANDLE handle) {
 
 using ReadByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
 ReadByHandle g_realReadByHandle = nullptr;
-
-size_t entryBytes(const FILE_FULL_DIR_INFO& e) {
-  return (offsetof(FILE_FULL_DIR_INFO, FileName) + e.FileNameLength + 7) & ~size_t{7};
-}
 
 // A made-up entry, with room for a name a test chose.
 struct MadeUp {
@@ -431,9 +483,34 @@ void stretchName(FILE_FULL_DIR_INFO& e, int32_t k) {
   std::fill_n(reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName)), units, L'n');
 }
 
-// The next entry of the stream: the real entry in the stash (read anew when
-// used up), or a made-up one after the first; null once the stream has ended,
-// its error in endError. The entry is taken only by take().
+// The next real entry, in the stash (read anew when used up); null once they
+// have ended, their error in realEnd.
+const FILE_FULL_DIR_INFO* peekReal(Listing& l) {
+  if (l.realEnd) return nullptr;
+  if (l.stashNext == kNone) {
+    if (!l.stash) l.stash = static_cast<uint8_t*>(::HeapAlloc(::GetProcessHeap(), 0, kStashBytes));
+    if (!l.stash) {
+      l.realEnd = ERROR_NOT_ENOUGH_MEMORY;
+      return nullptr;
+    }
+    if (!g_realReadByHandle(l.handle, FileFullDirectoryInfo, l.stash, kStashBytes)) {
+      l.realEnd = ::GetLastError();
+      return nullptr;
+    }
+    l.stashNext = 0;
+  }
+  return reinterpret_cast<const FILE_FULL_DIR_INFO*>(l.stash + l.stashNext);
+}
+
+bool isDotDirectory(const FILE_FULL_DIR_INFO& e) {
+  const wchar_t* name = e.FileName;
+  return (e.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (e.FileNameLength == 2 || e.FileNameLength == 4) && name[0] == L'.' && name[e.FileNameLength / 2 - 1] == L'.';
+}
+
+// The next entry of the stream: a real one, or a made-up one after the first
+// entry and the leading dots (or before them all, with madeUpFirst); null once
+// the stream has ended, its error in endError. The entry is taken only by take().
 const FILE_FULL_DIR_INFO* peek(Listing& l, MadeUp& made) {
   FILE_FULL_DIR_INFO& madeUp = made.info;
   if (l.endError) return nullptr;
@@ -441,7 +518,12 @@ const FILE_FULL_DIR_INFO* peek(Listing& l, MadeUp& made) {
     l.endError = g_control.findNextEnd->error;
     return nullptr;
   }
-  if (l.delivered >= 1 && l.synthetic < g_control.syntheticEntries.value_or(0)) {
+  if (l.delivered >= (g_control.madeUpFirst ? 0 : 1) && l.synthetic < g_control.syntheticEntries.value_or(0)) {
+    if (l.leadingDots) {
+      const FILE_FULL_DIR_INFO* real = peekReal(l);
+      if (real && isDotDirectory(*real)) return real;
+      l.leadingDots = false;
+    }
     madeUp = l.last;
     madeUp.NextEntryOffset = 0;
     madeUp.FileAttributes = FILE_ATTRIBUTE_NORMAL;
@@ -451,19 +533,9 @@ const FILE_FULL_DIR_INFO* peek(Listing& l, MadeUp& made) {
     stretchName(madeUp, l.synthetic);
     return &madeUp;
   }
-  if (l.stashNext == kNone) {
-    if (!l.stash) l.stash = static_cast<uint8_t*>(::HeapAlloc(::GetProcessHeap(), 0, kStashBytes));
-    if (!l.stash) {
-      l.endError = ERROR_NOT_ENOUGH_MEMORY;
-      return nullptr;
-    }
-    if (!g_realReadByHandle(l.handle, FileFullDirectoryInfo, l.stash, kStashBytes)) {
-      l.endError = ::GetLastError();
-      return nullptr;
-    }
-    l.stashNext = 0;
-  }
-  return reinterpret_cast<const FILE_FULL_DIR_INFO*>(l.stash + l.stashNext);
+  const FILE_FULL_DIR_INFO* real = peekReal(l);
+  if (!real) l.endError = l.realEnd;
+  return real;
 }
 
 void take(Listing& l, const FILE_FULL_DIR_INFO* e, const FILE_FULL_DIR_INFO& madeUp) {
@@ -471,6 +543,7 @@ void take(Listing& l, const FILE_FULL_DIR_INFO* e, const FILE_FULL_DIR_INFO& mad
     ++l.synthetic;
   } else {
     l.stashNext = e->NextEntryOffset ? l.stashNext + e->NextEntryOffset : kNone;
+    if (l.delivered == 0) l.leadingDots = isDotDirectory(*e);
   }
   l.last = *e;
   ++l.delivered;
@@ -521,6 +594,12 @@ void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DI
     case faults::kMisalignedEntry:
       before->NextEntryOffset += 2;
       break;
+    case faults::kNameRunsPastEnd: {
+      auto* end = reinterpret_cast<wchar_t*>(out + bytes);
+      std::fill(reinterpret_cast<wchar_t*>(reinterpret_cast<uint8_t*>(moved) + size), end, L'x');
+      moved->FileNameLength = static_cast<ULONG>(bytes - at - offsetof(FILE_FULL_DIR_INFO, FileName) + 8);
+      break;
+    }
     default:
       break;
   }
@@ -549,10 +628,15 @@ BOOL checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* bu
   while (!g_control.batchEntries || taken < *g_control.batchEntries) {
     const FILE_FULL_DIR_INFO* e = peek(*l, made);
     if (!e) break;
-    const size_t size = entryBytes(*e);
-    if (used + offsetof(FILE_FULL_DIR_INFO, FileName) + e->FileNameLength > bytes) break;
+    // A driver that counts the name's terminator: one zero unit more.
+    const ULONG nameBytes = e->FileNameLength + (g_control.namesCountTerminator ? sizeof(wchar_t) : 0);
+    const size_t size = (offsetof(FILE_FULL_DIR_INFO, FileName) + nameBytes + 7) & ~size_t{7};
+    if (used + offsetof(FILE_FULL_DIR_INFO, FileName) + nameBytes > bytes) break;
     auto* copy = reinterpret_cast<FILE_FULL_DIR_INFO*>(out + used);
     std::memcpy(copy, e, offsetof(FILE_FULL_DIR_INFO, FileName) + e->FileNameLength);
+    std::memset(reinterpret_cast<uint8_t*>(copy) + offsetof(FILE_FULL_DIR_INFO, FileName) + e->FileNameLength, 0,
+                nameBytes - e->FileNameLength);
+    copy->FileNameLength = nameBytes;
     copy->NextEntryOffset = 0;
     if (e != &madeUp) rewriteCreation(copy);
     take(*l, e, madeUp);
@@ -690,7 +774,7 @@ BOOL FindClose(HANDLE search) {
     noteFault(g_control.badSearchHandles, "FindClose of a handle that is not an open search", search);
     return FALSE;
   }
-  *s = {nullptr, 0};
+  *s = Search{};
   --g_control.openSearches;
   return ::FindClose(search);
 }
@@ -732,7 +816,14 @@ BOOL CloseHandle(HANDLE handle) {
 DWORD GetLastError() { return ::GetLastError(); }
 
 DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
-  return fullPathFails() ? 0 : ::GetFullPathNameW(path, chars, buffer, nullptr);
+  if (fullPathFails()) return 0;
+  const DWORD written = ::GetFullPathNameW(path, chars, buffer, nullptr);
+  if (!g_control.fullPathLosesTail || !buffer || written == 0 || written >= chars) return written;
+  // The text up to its last backslash, as if the tidying ate what follows.
+  const wchar_t* cut = std::wcsrchr(buffer, L'\\');
+  if (!cut) return written;
+  buffer[cut - buffer] = 0;
+  return static_cast<DWORD>(cut - buffer);
 }
 BOOL AreFileApisANSI() { return fileApisAnsi(); }
 int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units) {

@@ -38,9 +38,10 @@ constexpr uint64_t kShiftedCreationBase = 126227808000000000ULL;  // 2001-01-01 
 constexpr int32_t kLongestMadeUpName = 1024;
 
 // How a batch of the handle reading breaks its bounds or its entries. The
-// first three move its last entry to the end of the buffer, which it then
-// reaches past, or lie off the alignment; the next three spoil the last
-// entry's name where it stands; the last links it past the batch's data.
+// first three and the last move its last entry to the end of the buffer,
+// which it then reaches past, or lie off the alignment; the next three spoil
+// the last entry's name where it stands; kLinkPastData links it past the
+// batch's data.
 enum BatchBreach : int32_t {
   kNextHeaderPastEnd = 1,  // NextEntryOffset names a header that the end cuts
   kNamePastEnd = 2,        // FileNameLength runs 8 bytes past the end
@@ -51,6 +52,9 @@ enum BatchBreach : int32_t {
   // NextEntryOffset names where the previous batch's last entry began, when
   // that lies past this batch's data (counted in linksPastData).
   kLinkPastData = 7,
+  // The name's units, none of them zero, fill the buffer to its end, and
+  // FileNameLength runs 8 bytes past it.
+  kNameRunsPastEnd = 8,
 };
 
 // Find-next ends each search after this many further entries, with this error.
@@ -108,6 +112,9 @@ struct FaultControl {
   // first entry, and so does the handle reading: a folder far bigger than any
   // that can be made in a test.
   std::optional<int32_t> syntheticEntries;
+  // The made-up entries come before the first real one (find-first gives the
+  // first of them), as a root's listing, which has no "." to lead, may give them.
+  bool madeUpFirst = false;
   // Every entry the find functions deliver gets the creation time
   // kShiftedCreationBase - creationTimeShift * (first unit of its name), so that
   // creation orders entries by name backwards; the last-write time stays.
@@ -121,6 +128,9 @@ struct FaultControl {
   std::optional<BatchFailure> batchFailure;
   std::optional<int32_t> batchEntries;       // at most this many entries in a batch
   std::optional<BatchBreach> batchBreach;    // for each batch of two entries or more
+  // Each name's FileNameLength counts a zero unit after it, as some network
+  // file system drivers write it.
+  bool namesCountTerminator = false;
   int32_t linksPastData = 0;     // batches that kLinkPastData linked past their data
   std::optional<LongName> longName;
   int32_t folderOpens = 0;       // CreateFileW calls
@@ -131,6 +141,7 @@ struct FaultControl {
   // GetFullPathNameW.
   int32_t fullPathCalls = 0;
   std::optional<int32_t> fullPathFailAt;  // the call at this position fails (ERROR_FILENAME_EXCED_RANGE)
+  bool fullPathLosesTail = false;  // a tidy text answered ends before its last backslash
 
   // The system's ANSI and OEM code pages; code-page conversions and lead-byte
   // tests of CP_ACP and CP_OEMCP follow them (Wine's own are 1252 and 437
