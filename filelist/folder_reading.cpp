@@ -91,28 +91,31 @@ Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
 
 // The entry at offset in a batch, or null when it is not whole: off the
 // alignment the system keeps, reaching past the batch, or with a name that is
-// empty, cut inside a unit or cut short by a zero unit. A batch comes from the
-// file system and whatever filters sit on it.
-const FILE_FULL_DIR_INFO* BatchEntry(const char* batch, uint64_t offset) {
+// empty, cut inside a unit or cut short by a zero unit. Zero units at the end
+// of the name's length are no part of it: some drivers count the terminator.
+// A batch comes from the file system and whatever filters sit on it.
+const FILE_FULL_DIR_INFO* BatchEntry(const char* batch, uint64_t offset, size_t& chars) {
   constexpr uint64_t kHeader = offsetof(FILE_FULL_DIR_INFO, FileName);
   if (offset % alignof(FILE_FULL_DIR_INFO) != 0 || offset + kHeader > kBatchBytes) return nullptr;
   const auto* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(batch + offset);
   const ULONG bytes = info->FileNameLength;
-  if (bytes == 0 || bytes % sizeof(wchar_t) != 0 || offset + kHeader + bytes > kBatchBytes) return nullptr;
-  const wchar_t* const end = info->FileName + bytes / sizeof(wchar_t);
-  return std::find(info->FileName, end, L'\0') == end ? info : nullptr;
+  if (bytes % sizeof(wchar_t) != 0 || offset + kHeader + bytes > kBatchBytes) return nullptr;
+  const wchar_t* end = info->FileName + bytes / sizeof(wchar_t);
+  while (end != info->FileName && end[-1] == L'\0') --end;
+  chars = static_cast<size_t>(end - info->FileName);
+  return chars > 0 && std::find(info->FileName, end, L'\0') == end ? info : nullptr;
 }
 
 // Every entry of a batch to the sink; false at one that is not whole.
 template <typename Sink>
 bool TakeBatch(const char* batch, Sink& sink) {
   for (uint64_t offset = 0;;) {
-    const FILE_FULL_DIR_INFO* info = BatchEntry(batch, offset);
+    size_t chars = 0;
+    const FILE_FULL_DIR_INFO* info = BatchEntry(batch, offset, chars);
     if (!info) return false;
     sink(Found<wchar_t>{info->FileAttributes, static_cast<uint64_t>(info->EndOfFile.QuadPart),
                         static_cast<uint64_t>(info->CreationTime.QuadPart),
-                        static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName,
-                        info->FileNameLength / sizeof(wchar_t)});
+                        static_cast<uint64_t>(info->LastWriteTime.QuadPart), info->FileName, chars});
     if (info->NextEntryOffset == 0) return true;
     offset += info->NextEntryOffset;
   }

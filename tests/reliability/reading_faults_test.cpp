@@ -429,8 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A batch comes from the file system and the filters on it: an entry whose
 // header or name reaches past the batch's end, that lies off the alignment,
-// or whose name is empty, cut inside a unit or holds a zero unit, fails the
-// reading where it stands, and nothing past the batch is read.
+// or whose name is empty, cut inside a unit or holds a zero unit before
+// others, fails the reading where it stands, and nothing past the batch is
+// read (the checking layer's buffer ends at an unreadable page).
 struct Breach {
   const char* label;
   faults::BatchBreach breach;
@@ -460,11 +461,33 @@ TEST_P(BatchOutOfBounds, FailsTheListAtTheEntryThatLiesOutside) {
 INSTANTIATE_TEST_SUITE_P(Platform, BatchOutOfBounds,
                          ::testing::Values(Breach{"nextHeaderPastTheEnd", faults::kNextHeaderPastEnd, 3},
                                            Breach{"namePastTheEnd", faults::kNamePastEnd, 2},
+                                           Breach{"nameUnitsRunPastTheEnd", faults::kNameRunsPastEnd, 2},
                                            Breach{"misalignedEntry", faults::kMisalignedEntry, 2},
                                            Breach{"nameOneByteShort", faults::kOddNameLength, 2},
                                            Breach{"zeroUnitInTheName", faults::kZeroUnitInName, 2},
                                            Breach{"emptyName", faults::kEmptyName, 2}),
                          byLabel);
+
+// Some drivers count each name's terminating zero in its length: the zero
+// is no part of the name, and every entry comes whole.
+TEST(BatchNamesCountingTheirTerminator, AreReadWithTheirNamesExact) {
+  ScratchFolder folder;
+  for (const wchar_t* n : {L"a.txt", L"bb", L"\u65E5\u672C"}) folder.file(n, 1);
+  folder.folder(L"sub");
+  const std::vector<FsEntry> truth = listFolder(folder.path());
+  for (const std::optional<int32_t> entries : {std::optional<int32_t>{}, std::optional<int32_t>{1}}) {
+    CheckedRun run;
+    FaultControl& c = run.control();
+    c.namesCountTerminator = true;
+    c.batchEntries = entries;
+    ASSERT_TRUE(run.start());
+    HostObject l = run.list(folder.path());
+    EXPECT_TRUE(run.ok(l));
+    EXPECT_EQ(run.names(l), namesOf(truth, Reading::Handle));
+    EXPECT_EQ(c.wideFindFirstCalls, 0) << "read by the batches";
+    EXPECT_TRUE(run.finish());
+  }
+}
 
 // The batch call does not say how many bytes it wrote: an entry linked past a
 // batch's data, onto where a longer batch before it had an entry, must not
@@ -813,6 +836,24 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, UntidiedLongPath, ::testing::Values(Reading::Wide, Reading::Handle), byLabel);
+
+// A tidy text that lost what the reading put after the folder's path names
+// the folder itself, or its parent: no list, and nothing is read.
+TEST_P(UntidiedLongPath, ATidiedTextThatLostItsTailIsNoList) {
+  ScratchFolder folder;
+  const std::wstring spelled = folder.path() + L"/" + std::wstring(250 - folder.path().size() - 1, L'b');
+  ASSERT_TRUE(CreateDirectoryW(spelled.c_str(), nullptr));
+  CheckedRun run;
+  FaultControl& c = run.control();
+  run.readWith(GetParam());
+  ASSERT_TRUE(run.start());
+  c.fullPathLosesTail = true;
+  HostObject l = run.list(spelled);
+  EXPECT_FALSE(run.ok(l));
+  EXPECT_EQ(run.count(l), 0);
+  EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 0);
+  EXPECT_TRUE(run.finish());
+}
 
 }  // namespace
 }  // namespace reliability
