@@ -219,24 +219,26 @@ bool Record(FileListData& list, const Found<char>& found) {
 
 // The reading's sink: the list, and whether an entry it met was left out (its
 // name too long, or no room for it). The reading goes on after such an
-// entry; the list is then not complete. The first "." and ".." directories
-// are the folder itself and its parent; any other entry of those names is one
-// the reading could not give as it is (a code page's best fit of another
-// name, a faulty file system).
+// entry; the list is then not complete. A folder gives its own "." and ".."
+// directories before any other entry, and a root gives none: any other entry
+// of those names is one the reading could not give as it is (a code page's
+// best fit of another name, a faulty file system).
 struct Filling {
   FileListData& list;
   bool incomplete = false;
   bool selfMet = false, parentMet = false;
+  bool otherMet = false;  // an entry that is not the folder's own "." or ".."
   template <typename Char>
   void operator()(const Found<Char>& found) {
     if (IsDotName(found.name, found.chars)) {
       bool& met = found.chars == 1 ? selfMet : parentMet;
-      if (met || !(found.attributes & FILE_ATTRIBUTE_DIRECTORY))
+      if (met || otherMet || !(found.attributes & FILE_ATTRIBUTE_DIRECTORY))
         incomplete = true;
       else
         met = true;
       return;
     }
+    otherMet = true;
     if (found.chars > kLongestName || !Record(list, found)) incomplete = true;
   }
 };

@@ -3,12 +3,17 @@
 // and "." and ".." where they are no folder; and real names at the edges.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "checked_run.h"
+#include "emulator/utf8.h"
 #include "made_up_entries.h"
+#include "unix_side.h"
 
 namespace reliability {
 namespace {
 
+using testsupport::LinkedDrive;
 using testsupport::ScratchFolder;
 
 // Every byte of this size's double is non-zero: a name that runs past its
@@ -57,20 +62,27 @@ TEST_P(Names, LongerThan259UnitsLeaveTheirEntryOutAndTheListNotOk) {
   EXPECT_TRUE(run.finish());
 }
 
-// Only the first "." and ".." directories are the folder itself and its
-// parent: any other entry of those names is one the reading could not give as
-// it is, and the list is not complete.
+// Only "." and ".." directories met before any other entry are the folder
+// itself and its parent, and a root has neither: any other entry of those
+// names is one the reading could not give as it is, and the list is not
+// complete. The made-up entries come after the folder's own "." and "..", or
+// before both; at a drive root they follow its first entry (Wine's handle
+// reading gives a drive root a "." and "..", its find functions none).
 TEST_P(Names, DotAndDotDotPastTheFolderAndItsParentLeaveTheListNotOk) {
   const Reading reading = GetParam();
   const struct {
     const char* label;
     const wchar_t* name;
     uint32_t attributes;
+    bool first;  // before the folder's own "."
   } cases[] = {
-      {"another . directory", L".", FILE_ATTRIBUTE_DIRECTORY},
-      {"another .. directory", L"..", FILE_ATTRIBUTE_DIRECTORY},
-      {"a file named .", L".", FILE_ATTRIBUTE_NORMAL},
-      {"a file named ..", L"..", FILE_ATTRIBUTE_ARCHIVE},
+      {"another . directory", L".", FILE_ATTRIBUTE_DIRECTORY, false},
+      {"another .. directory", L"..", FILE_ATTRIBUTE_DIRECTORY, false},
+      {"a file named .", L".", FILE_ATTRIBUTE_NORMAL, false},
+      {"a file named ..", L"..", FILE_ATTRIBUTE_ARCHIVE, false},
+      {"a . directory before the folder's own", L".", FILE_ATTRIBUTE_DIRECTORY, true},
+      {"a file named . before the folder's own", L".", FILE_ATTRIBUTE_NORMAL, true},
+      {"a .. directory before the folder's own", L"..", FILE_ATTRIBUTE_DIRECTORY, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.label);
@@ -79,6 +91,7 @@ TEST_P(Names, DotAndDotDotPastTheFolderAndItsParentLeaveTheListNotOk) {
     made.entries[1].attributes = k.attributes;
     ScratchFolder empty;
     CheckedRun run;
+    run.control().madeUpFirst = k.first;
     HostObject l = made.listByReading(run, reading, empty.path());
     EXPECT_FALSE(run.ok(l));
     ASSERT_EQ(run.count(l), 2);
@@ -86,6 +99,25 @@ TEST_P(Names, DotAndDotDotPastTheFolderAndItsParentLeaveTheListNotOk) {
     run.expectAnswers(l, 1, entryIn(empty.path(), made.record(2, reading), reading));
     EXPECT_TRUE(run.finish());
   }
+  for (const uint32_t attributes : {FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_NORMAL})
+    for (const wchar_t* name : {L".", L".."}) {
+      SCOPED_TRACE(emu::toUtf8(name) + (attributes == FILE_ATTRIBUTE_DIRECTORY ? " directory" : " file") +
+                   " at a drive root");
+      ScratchFolder folder;
+      folder.file(L"f.txt", 1);
+      LinkedDrive drive(folder.path());
+      ASSERT_TRUE(drive.ok()) << "no drive letter could be linked";
+      MadeUpEntries made;
+      made.entries = {{name, 2}, {L"b", 3}};
+      made.entries[0].attributes = attributes;
+      CheckedRun run;
+      HostObject l = made.listByReading(run, reading, drive.root());
+      EXPECT_FALSE(run.ok(l));
+      std::vector<std::wstring> names = run.names(l);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::wstring>{L"b", L"f.txt"}));
+      EXPECT_TRUE(run.finish());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, Names, ::testing::ValuesIn(kEveryReading), byLabel);
@@ -115,24 +147,31 @@ TEST_P(RealNames, AtTheEdgeOfOneByteAUnitComeExactWithTheirItems) {
 }
 
 // The ANSI functions give the fullwidth full stops as "." and ".." by best
-// fit: the list cannot be complete. The wide readings give them as they are.
+// fit: the list cannot be complete, in a folder and at a drive root, which
+// has no "." and ".." of its own. The wide readings give them as they are.
 TEST_P(RealNames, FullwidthFullStopsAreNoFolderItselfOrParent) {
   const auto& [reading, dll] = GetParam();
   ScratchFolder folder;
   for (const wchar_t* n : {L"\uFF0E", L"\uFF0E\uFF0E", L"a.txt"}) folder.file(n);
+  folder.folder(L"sub");
+  LinkedDrive drive(folder.path());
+  ASSERT_TRUE(drive.ok()) << "no drive letter could be linked";
   CheckedRun run(dll);
   run.readWith(reading);
   ASSERT_TRUE(run.start());
-  HostObject l = run.list(folder.path());
-  if (reading == Reading::Ansi) {
-    EXPECT_FALSE(run.ok(l));
-    EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"a.txt"});
-  } else {
-    std::vector<std::wstring> truth;
-    for (const FsEntry& e : listFolder(folder.path(), reading)) truth.push_back(e.wide);
-    EXPECT_TRUE(run.ok(l));
-    EXPECT_EQ(run.count(l), 3);
-    EXPECT_EQ(run.names(l), truth);
+  for (const std::wstring& path : {folder.path(), drive.root()}) {
+    SCOPED_TRACE(emu::toUtf8(path));
+    HostObject l = run.list(path);
+    if (reading == Reading::Ansi) {
+      EXPECT_FALSE(run.ok(l));
+      EXPECT_EQ(run.names(l), (std::vector<std::wstring>{L"a.txt", L"sub"}));
+    } else {
+      std::vector<std::wstring> truth;
+      for (const FsEntry& e : listFolder(folder.path(), reading)) truth.push_back(e.wide);
+      EXPECT_TRUE(run.ok(l));
+      EXPECT_EQ(run.count(l), 4);
+      EXPECT_EQ(run.names(l), truth);
+    }
   }
   EXPECT_TRUE(run.finish());
 }
