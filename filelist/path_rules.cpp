@@ -66,7 +66,12 @@ platform::OwnedBlock<wchar_t> PathInFolder(const char* text, uint32_t n, const w
   auto tidy = Tidied(joined.get(), chars);
   // A tidied path that lost its tail no longer names what is in the folder.
   if (!tidy || !EndsWithTail(tidy.get(), chars, tail, tailChars)) return nullptr;
-  if (chars - tailChars - 1 < kLongPath || IsVerbatim(tidy.get())) return tidy;
+  // Tidied once, it goes as it stands: the system would tidy a plain or
+  // \\.\ text again, and each tidying drops one more trailing dot.
+  if (IsVerbatim(tidy.get())) {
+    tidy[2] = L'?';  // \\.\X:\... and \\?\X:\... name the same
+    return tidy;
+  }
   if (tidy[0] == L'\\')  // tidy paths are X:\... or \\server\share\...
     return Prefixed(L"\\\\?\\UNC", tidy.get() + 1, chars - 1);
   return Prefixed(L"\\\\?\\", tidy.get(), chars);

@@ -33,13 +33,14 @@ platform::OwnedBlock<Char> JoinPath(const void* folder, size_t folderChars, cons
 
 // The wide readings' path of the folder whose path is n units of UTF-16 text
 // (n > 0), with the tail after it (the pattern, or nothing for a folder
-// handle); empty when memory is short or the path cannot be tidied. A short
-// path goes as the host gives it: the system tidies it itself. A long one is
-// tidied first, tail included, as the \\?\ form is read as it stands; the
-// tail keeps the system's end-of-path rules (trailing spaces and dots dropped,
-// device names) off the folder's own last name. The tidied folder's length
-// decides: from 248 characters on the path gets that form (\\?\UNC\server\share
-// for \\server\share).
+// handle); empty when memory is short or the path cannot be tidied. A path
+// shorter than 248 units goes as the host gives it: the system tidies it
+// itself. A longer one needs the \\?\ form, which is read as it stands, so it
+// is tidied first, tail included, and goes in that form whatever its tidied
+// length (\\?\UNC\server\share for \\server\share): tidied twice, a name would
+// lose a second trailing dot. The tail keeps the system's end-of-path rules
+// (trailing spaces and dots dropped, device names) off the folder's own last
+// name.
 platform::OwnedBlock<wchar_t> PathInFolder(const char* text, uint32_t n, const wchar_t* tail, size_t tailChars);
 
 // Whether a name is "." or "..", the names a folder gives itself and its

@@ -616,8 +616,8 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
       {L"\\\\.\\C:\\" + name, L"\\\\.\\C:\\" + name},
       {L"C:\\" + name.substr(0, 244), L"C:\\" + name.substr(0, 244)},  // 247 characters
       {L"C:\\" + name.substr(0, 245), L"\\\\?\\C:\\" + name.substr(0, 245)},
-      // Tidied into a device path, which then stays as it is.
-      {L"//./C:/" + name.substr(0, 245), L"\\\\.\\C:\\" + name.substr(0, 245)},
+      // Tidied into a device path, which the system would tidy again.
+      {L"//./C:/" + name.substr(0, 245), L"\\\\?\\C:\\" + name.substr(0, 245)},
       // A rooted path, on the current drive.
       {L"\\" + name.substr(0, 250), L"\\\\?\\" + currentDrive + L"\\" + name.substr(0, 250)},
   };
@@ -641,8 +641,8 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
 INSTANTIATE_TEST_SUITE_P(Platform, LongPaths, ::testing::ValuesIn(kEveryReading), byLabel);
 
 // The \\?\ form reads a path as it stands, where the system tidies a plain
-// one: a long path is tidied first, and its tidy length decides the form. Each
-// spelling of one real folder lists that folder, below and above 248 units.
+// one: a long path is tidied first, and then goes in that form. Each spelling
+// of one real folder lists that folder, below and above 248 units.
 // (A trailing dot goes wherever it stands: "name.\*.*" is "name\*.*".)
 struct Spelling {
   const char* label;
@@ -676,9 +676,7 @@ TEST_P(TidiedLongPaths, EachSpellingListsItsFolderAndKeepsTheHostsPath) {
     const std::wstring spelled = folder.path() + spelling.before + name + spelling.after;
     ASSERT_EQ(spelled.size(), length);
     // The ANSI functions read the plain pattern, which the system tidies itself.
-    const std::wstring form = length < 248 || reading == Reading::Ansi ? spelled
-                              : tidy.size() < 248                ? tidy
-                                                                 : L"\\\\?\\" + tidy;
+    const std::wstring form = length < 248 || reading == Reading::Ansi ? spelled : L"\\\\?\\" + tidy;
     CheckedRun run;
     run.readWith(reading);
     ASSERT_TRUE(run.start());
@@ -754,6 +752,64 @@ TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, TrimmedLastNames,
+                         ::testing::Values(std::tuple{Reading::Wide, Dll::Checked}, std::tuple{Reading::Handle, Dll::Checked},
+                                           std::tuple{Reading::Ansi, Dll::Checked},
+                                           std::tuple{Reading::Handle, Dll::Product},
+                                           std::tuple{Reading::Ansi, Dll::Product}),
+                         byLabel);
+
+// Tidied once: each tidying drops one trailing dot of a name, so q. names q
+// and q.. names q. (whose two files these are). Spelled with x\..\ or with /
+// past 248 units, a path is tidied by the plugin (to a short or a long text)
+// and must not be tidied again: it lists what the short spelling lists. The
+// ANSI reading's plain pattern is the system's to tidy, while it fits.
+class TidiedOnce : public ::testing::TestWithParam<std::tuple<Reading, Dll>> {};
+
+TEST_P(TidiedOnce, ALongSpellingListsWhatItsShortSpellingLists) {
+  const auto& [reading, dll] = GetParam();
+  ScratchFolder folder;
+  const std::vector<std::wstring> inQ{L"in q"}, inQDot{L"in q. 1", L"in q. 2"};
+  const struct {
+    const wchar_t* name;
+    std::vector<std::wstring> holds;
+    const std::vector<std::wstring>& listed;
+  } names[] = {{L"q", inQ, inQ}, {L"q.", inQDot, inQ}, {L"q..", {L"in q.."}, inQDot}};
+  // A short parent, and one whose children's tidy paths pass 248 units.
+  for (const std::wstring& parent : {folder.join(L"d"), folder.join(std::wstring(244 - folder.path().size() - 1, L'p'))}) {
+    ASSERT_NO_FATAL_FAILURE(makeAt(parent, true));
+    ASSERT_NO_FATAL_FAILURE(makeAt(joined(parent, L"x"), true));
+    for (const auto& n : names) {
+      ASSERT_NO_FATAL_FAILURE(makeAt(joined(parent, n.name), true));
+      for (const std::wstring& f : n.holds) ASSERT_NO_FATAL_FAILURE(makeAt(joined(joined(parent, n.name), f), false));
+    }
+    CheckedRun run(dll);
+    run.readWith(reading);
+    ASSERT_TRUE(run.start());
+    for (const auto& n : names) {
+      std::wstring climbs;
+      while (parent.size() + climbs.size() + 1 + std::wcslen(n.name) < 249) climbs += L"\\x\\..";
+      std::wstring slashed = parent + climbs + L"\\" + n.name;
+      std::replace(slashed.begin() + 3, slashed.end(), L'\\', L'/');
+      for (const std::wstring& spelled : {joined(parent, n.name), parent + climbs + L"\\" + n.name, slashed}) {
+        SCOPED_TRACE(emu::toUtf8(spelled) + ", " + std::to_string(spelled.size()) + " units");
+        HostObject l = run.list(spelled);
+        if (reading == Reading::Ansi && spelled.size() + 4 >= MAX_PATH) {
+          EXPECT_FALSE(run.ok(l));
+          EXPECT_EQ(run.count(l), 0);
+          continue;
+        }
+        EXPECT_TRUE(run.ok(l));
+        std::vector<std::wstring> listed = run.names(l);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, n.listed);
+        EXPECT_EQ(run.folderPath(l), spelled);
+      }
+    }
+    EXPECT_TRUE(run.finish());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, TidiedOnce,
                          ::testing::Values(std::tuple{Reading::Wide, Dll::Checked}, std::tuple{Reading::Handle, Dll::Checked},
                                            std::tuple{Reading::Ansi, Dll::Checked},
                                            std::tuple{Reading::Handle, Dll::Product},
