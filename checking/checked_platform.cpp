@@ -826,8 +826,14 @@ DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
   return static_cast<DWORD>(cut - buffer);
 }
 BOOL AreFileApisANSI() { return fileApisAnsi(); }
+UINT GetACP() { return g_control.codePage.value_or(::GetACP()); }
+UINT GetOEMCP() { return g_control.oemCodePage.value_or(::GetOEMCP()); }
 int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units) {
   return ::MultiByteToWideChar(codePageOf(page), flags, text, bytes, out, units);
+}
+int WideCharToMultiByte(UINT page, DWORD flags, const wchar_t* text, int units, char* out, int bytes,
+                        BOOL* usedDefault) {
+  return ::WideCharToMultiByte(codePageOf(page), flags, text, units, out, bytes, nullptr, usedDefault);
 }
 BOOL IsDBCSLeadByteEx(UINT page, BYTE byte) { return ::IsDBCSLeadByteEx(codePageOf(page), byte); }
 

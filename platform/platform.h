@@ -43,9 +43,13 @@ DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer);
 
 // Whether the ANSI file functions read and give bytes in the ANSI code page
 // (CP_ACP), as they do unless the program switched them to the OEM one
-// (CP_OEMCP); and the characters of a code page.
+// (CP_OEMCP); the numbers of those two pages; and the characters of a code page.
 BOOL AreFileApisANSI();
+UINT GetACP();
+UINT GetOEMCP();
 int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units);
+int WideCharToMultiByte(UINT page, DWORD flags, const wchar_t* text, int units, char* out, int bytes,
+                        BOOL* usedDefault);
 BOOL IsDBCSLeadByteEx(UINT page, BYTE byte);
 
 }  // namespace platform

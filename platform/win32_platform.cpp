@@ -63,8 +63,14 @@ DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
 }
 
 BOOL AreFileApisANSI() { return ::AreFileApisANSI(); }
+UINT GetACP() { return ::GetACP(); }
+UINT GetOEMCP() { return ::GetOEMCP(); }
 int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wchar_t* out, int units) {
   return ::MultiByteToWideChar(page, flags, text, bytes, out, units);
+}
+int WideCharToMultiByte(UINT page, DWORD flags, const wchar_t* text, int units, char* out, int bytes,
+                        BOOL* usedDefault) {
+  return ::WideCharToMultiByte(page, flags, text, units, out, bytes, nullptr, usedDefault);
 }
 BOOL IsDBCSLeadByteEx(UINT page, BYTE byte) { return ::IsDBCSLeadByteEx(page, byte); }
 
