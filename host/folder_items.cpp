@@ -12,9 +12,11 @@ StringRef FolderPath(HostObject folder) {
   return StringRef::Adopt(REALpathFromFolderItem(folder));
 }
 
-StringRef FolderPathInSystemEncoding(StringRef path) {
+StringRef FolderPathInSystemEncoding(StringRef path, uint32_t* encoding) {
   if (!path) return {};
-  if (StringRef converted = StringRef::Converted(path.get(), REALGetFontEncoding("System"))) return converted;
+  const uint32_t font = REALGetFontEncoding("System");
+  if (encoding) *encoding = font;
+  if (StringRef converted = StringRef::Converted(path.get(), font)) return converted;
   const char* text = TextOf(path.get());
   const bool ascii = std::all_of(text, text + NarrowLengthOf(path.get()),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
