@@ -1,55 +1,103 @@
 #include "filelist/ansi_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "host/code_pages.h"
 #include "host/folder_items.h"
-#include "platform/owned_block.h"
 
 namespace filelist {
 namespace {
 
-// The code page the ANSI file functions read paths and give names in.
-UINT FileApiPage() { return platform::AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
+bool IsAscii(const char* text, size_t bytes) {
+  return std::all_of(text, text + bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // The UTF-16 text may lie at an odd address.
-bool ReadsBackAs(const char* text, size_t bytes, const char* utf16, size_t units) {
+bool ReadsBackAs(UINT page, const char* text, size_t bytes, const char* utf16, size_t units) {
   const auto wide = platform::AllocOwned<wchar_t>(units + 1);
   if (!wide) return false;
-  const int got = platform::MultiByteToWideChar(FileApiPage(), MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes),
+  const int got = platform::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes),
                                                 wide.get(), static_cast<int>(units));
   return static_cast<size_t>(got) == units && std::memcmp(wide.get(), utf16, units * sizeof(wchar_t)) == 0;
 }
 
+// The text of one page in another, through UTF-16: empty where a character
+// has no exact form there (the system would put a look-alike or '?').
+AnsiText Recoded(const char* text, size_t bytes, UINT from, UINT to) {
+  const auto wide = platform::AllocOwned<wchar_t>(bytes + 1);
+  if (!wide) return {};
+  const int units = platform::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes),
+                                                  wide.get(), static_cast<int>(bytes));
+  if (units <= 0) return {};
+  const bool utf8 = to == CP_UTF8;  // takes no default character, and needs none
+  BOOL inexact = FALSE;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  const int room = platform::WideCharToMultiByte(to, flags, wide.get(), units, nullptr, 0, nullptr);
+  if (room <= 0) return {};
+  auto out = platform::AllocOwned<char>(static_cast<size_t>(room) + 1);
+  if (!out) return {};
+  const int written =
+      platform::WideCharToMultiByte(to, flags, wide.get(), units, out.get(), room, utf8 ? nullptr : &inexact);
+  if (written != room || inexact) return {};
+  return AnsiText(std::move(out), static_cast<size_t>(written));
+}
+
 }  // namespace
+
+UINT FileApiCodePage() { return platform::AreFileApisANSI() ? platform::GetACP() : platform::GetOEMCP(); }
 
 // Only a 0x5C that starts a character counts; 0x5C is never a lead byte, so
 // the walk cannot end inside the last character.
 bool EndsWithBackslash(const char* text, size_t bytes) {
   if (text[bytes - 1] != '\\') return false;
-  const UINT page = FileApiPage();
+  const UINT page = FileApiCodePage();
   size_t start = 0;
   for (size_t i = 0; i < bytes; i += platform::IsDBCSLeadByteEx(page, static_cast<BYTE>(text[i])) ? 2 : 1) start = i;
   return start == bytes - 1;
 }
 
-bool WideNameOf(const char* name, wchar_t (&wide)[MAX_PATH]) {
-  return platform::MultiByteToWideChar(FileApiPage(), MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) > 0;
+bool WideNameOf(const char* name, UINT page, wchar_t (&wide)[MAX_PATH]) {
+  return platform::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) > 0;
 }
 
 // The characters are what the functions' conversion to UTF-16 makes of the bytes.
 bool FitsAnsiFunctions(const char* path) {
-  const int units = platform::MultiByteToWideChar(FileApiPage(), 0, path, -1, nullptr, 0);
+  const int units = platform::MultiByteToWideChar(FileApiCodePage(), 0, path, -1, nullptr, 0);
   return units > 0 && units <= MAX_PATH;
 }
 
-host::StringRef AnsiFolderPath(host::StringRef path, host::HostString utf16) {
-  host::StringRef ansi = host::FolderPathInSystemEncoding(std::move(path));
-  if (!ansi || !utf16) return ansi;
-  if (!ReadsBackAs(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), host::TextOf(utf16),
-                   host::WideLengthOf(utf16)))
-    return {};
-  return ansi;
+AnsiText AnsiFolderPath(host::StringRef path, host::HostString utf16, UINT page) {
+  uint32_t encoding = 0;
+  AnsiText system(host::FolderPathInSystemEncoding(std::move(path), &encoding));
+  if (!system) return {};
+  if (utf16)
+    return ReadsBackAs(page, system.text(), system.bytes(), host::TextOf(utf16), host::WideLengthOf(utf16))
+               ? std::move(system)
+               : AnsiText();
+  const UINT from = host::CodePageOf(encoding);
+  if (from == page || IsAscii(system.text(), system.bytes())) return system;
+  return from ? Recoded(system.text(), system.bytes(), from, page) : AnsiText();
+}
+
+AnsiText HostFolderPath(host::StringRef path, host::HostString utf16, uint32_t& encoding) {
+  AnsiText system(host::FolderPathInSystemEncoding(std::move(path), &encoding));
+  if (!system || !utf16) return system;
+  const UINT page = host::CodePageOf(encoding);
+  return ReadsBackAs(page ? page : kLatin1Page, system.text(), system.bytes(), host::TextOf(utf16),
+                     host::WideLengthOf(utf16))
+             ? std::move(system)
+             : AnsiText();
+}
+
+AnsiText HostName(const char* name, uint32_t encoding) {
+  const size_t bytes = std::strlen(name);
+  const UINT page = host::CodePageOf(encoding);
+  // An encoding of no known page (or none: the host lacks the function) is
+  // taken for the ANSI page, as the host's own conversions of paths are.
+  if (!page || page == kLatin1Page || IsAscii(name, bytes)) return AnsiText(name, bytes);
+  return Recoded(name, bytes, kLatin1Page, page);
 }
 
 }  // namespace filelist

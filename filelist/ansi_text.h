@@ -5,28 +5,68 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 #include "host/string_ref.h"
+#include "platform/owned_block.h"
 #include "platform/platform.h"
 
 namespace filelist {
+
+// The page the ANSI names of an entry are kept in, tagged Windows Latin-1:
+// names read in any other page are kept as UTF-16.
+constexpr UINT kLatin1Page = 1252;
+
+// The code page the ANSI file functions read paths and give names in, now.
+UINT FileApiCodePage();
 
 // Whether the last character of the text (bytes > 0) is a backslash.
 bool EndsWithBackslash(const char* text, size_t bytes);
 inline bool EndsWithBackslash(const wchar_t* text, size_t units) { return text[units - 1] == L'\\'; }
 
-// The name's characters as UTF-16, terminator included; false when the bytes
-// are no text of the code page, or too many.
-bool WideNameOf(const char* name, wchar_t (&wide)[MAX_PATH]);
+// The name's characters in that page as UTF-16, terminator included; false
+// when the bytes are no text of the page, or too many.
+bool WideNameOf(const char* name, UINT page, wchar_t (&wide)[MAX_PATH]);
 
 // Whether the ANSI functions take this zero-terminated path: at most MAX_PATH
 // characters with the terminator, in any form.
 bool FitsAnsiFunctions(const char* path);
 
-// The folder's path for the ANSI functions: its path in the system encoding.
-// Where the host gives the folder's UTF-16 text, the bytes must read back, as
-// the ANSI functions read them, as exactly that text: a conversion to
-// look-alikes names another folder. Empty otherwise, or when memory is short.
-host::StringRef AnsiFolderPath(host::StringRef path, host::HostString utf16);
+// Bytes of a path for the ANSI functions or the host: a host string as it
+// is, or a conversion of its text held here.
+class AnsiText {
+ public:
+  AnsiText() = default;
+  explicit AnsiText(host::StringRef s) : string_(std::move(s)), bytes_(host::NarrowLengthOf(string_.get())) {}
+  AnsiText(platform::OwnedBlock<char> converted, size_t bytes) : converted_(std::move(converted)), bytes_(bytes) {}
+  // Bytes that outlive this.
+  AnsiText(const char* kept, size_t bytes) : kept_(kept), bytes_(bytes) {}
+  explicit operator bool() const { return string_ || converted_ || kept_; }
+  const char* text() const { return converted_ ? converted_.get() : kept_ ? kept_ : host::TextOf(string_.get()); }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  host::StringRef string_;
+  platform::OwnedBlock<char> converted_;
+  const char* kept_ = nullptr;
+  size_t bytes_ = 0;
+};
+
+// The folder's path for the ANSI functions reading in `page`: its path in
+// the system encoding, where the host gives the folder's UTF-16 text and the
+// bytes read back, by that page, as exactly that text (a conversion to
+// look-alikes names another folder). Without that text, the system
+// encoding's bytes converted to the page through UTF-16, with no look-alikes.
+// Empty where neither can be exact, or when memory is short.
+AnsiText AnsiFolderPath(host::StringRef path, host::HostString utf16, UINT page);
+
+// The same folder's path for the host to read (in the system encoding, its
+// bytes read back by that encoding's page as the UTF-16 text where there is
+// one), and the name, bytes of kLatin1Page, in that encoding; each empty
+// where it cannot be exact. An encoding of no page known here is read as
+// kLatin1Page.
+AnsiText HostFolderPath(host::StringRef path, host::HostString utf16, uint32_t& encoding);
+AnsiText HostName(const char* name, uint32_t encoding);
 
 }  // namespace filelist

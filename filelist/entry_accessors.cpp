@@ -38,12 +38,16 @@ HostObject WideItem(HostString path, const wchar_t* name) {
   return folder ? ItemAtWidePath(folder.get(), name) : nullptr;
 }
 
-// The ANSI way: the folder's path as the ANSI reading read it, joined as
-// bytes to the name that reading recorded.
-HostObject AnsiItem(HostString path, const char* name) {
-  const uint32_t folderBytes = host::NarrowLengthOf(path);
-  if (folderBytes == 0) return nullptr;
-  const auto joined = JoinPath(host::TextOf(path), folderBytes, name, std::strlen(name));
+// The ANSI way: the folder's path in the system encoding, which the host
+// reads there, joined as bytes to the name in that encoding.
+HostObject AnsiItem(host::StringRef path, const char* name) {
+  const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
+  uint32_t encoding = 0;
+  const AnsiText folder = HostFolderPath(std::move(path), utf16.get(), encoding);
+  if (!folder || folder.bytes() == 0) return nullptr;
+  const AnsiText own = HostName(name, encoding);
+  if (!own) return nullptr;
+  const auto joined = JoinPath(folder.text(), folder.bytes(), own.text(), own.bytes());
   return joined ? host::FolderItemFromPath(joined.get()) : nullptr;
 }
 
@@ -70,8 +74,7 @@ HostObject ItemOf(const FileListData& list, int32_t index) {
   host::StringRef path = host::FolderPath(list.folder);
   if (!path) return nullptr;
   if (wide) return WideItem(path.get(), wide);
-  const auto utf16 = host::StringRef::Converted(path.get(), host::kEncodingUtf16);
-  return AnsiItem(AnsiFolderPath(std::move(path), utf16.get()).get(), entry->name.ansi);
+  return AnsiItem(std::move(path), entry->name.ansi);
 }
 
 template <typename Field>

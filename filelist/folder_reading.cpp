@@ -209,13 +209,25 @@ bool Record(FileListData& list, const Found<wchar_t>& found) {
   return true;
 }
 
-bool Record(FileListData& list, const Found<char>& found) {
+// An ANSI name is kept as its bytes in kLatin1Page, the page its tag says,
+// and as UTF-16 when read in another; false also for bytes that are no text
+// of the page they were read in, which no path can name.
+bool Record(FileListData& list, const Found<char>& found, UINT page) {
+  if (page != kLatin1Page) {
+    wchar_t wide[MAX_PATH];
+    const int units = platform::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, found.name,
+                                                    static_cast<int>(found.chars), wide, MAX_PATH);
+    return units > 0 && Record(list, Found<wchar_t>{found.attributes, found.size, found.created, found.written,
+                                                    wide, static_cast<size_t>(units)});
+  }
   FileEntry* entry = AddEntry(list, found.chars + 1);
   if (!entry) return false;
   FillFields(*entry, found);
   std::memcpy(entry->name.ansi, found.name, found.chars);
   return true;
 }
+
+bool Record(FileListData& list, const Found<wchar_t>& found, UINT) { return Record(list, found); }
 
 // The reading's sink: the list, and whether an entry it met was left out (its
 // name too long, or no room for it). The reading goes on after such an
@@ -225,6 +237,7 @@ bool Record(FileListData& list, const Found<char>& found) {
 // best fit of another name, a faulty file system).
 struct Filling {
   FileListData& list;
+  UINT ansiPage = kLatin1Page;  // the page the ANSI functions read in, once they read
   bool incomplete = false;
   bool selfMet = false, parentMet = false;
   bool otherMet = false;  // an entry that is not the folder's own "." or ".."
@@ -239,7 +252,7 @@ struct Filling {
       return;
     }
     otherMet = true;
-    if (found.chars > kLongestName || !Record(list, found)) incomplete = true;
+    if (found.chars > kLongestName || !Record(list, found, ansiPage)) incomplete = true;
   }
 };
 
@@ -267,8 +280,9 @@ bool Read(host::HostObject folder, Sink& sink) {
       outcome = Then(outcome, EnumerateWide(text, units, sink));
   }
   if (outcome == Outcome::Unavailable) {
-    const host::StringRef ansi = AnsiFolderPath(std::move(path), utf16.get());
-    outcome = EnumerateAnsi(host::TextOf(ansi.get()), host::NarrowLengthOf(ansi.get()), sink);
+    sink.ansiPage = FileApiCodePage();
+    const AnsiText ansi = AnsiFolderPath(std::move(path), utf16.get(), sink.ansiPage);
+    outcome = EnumerateAnsi(ansi.text(), static_cast<uint32_t>(ansi.bytes()), sink);
   }
   return outcome == Outcome::Listed;
 }

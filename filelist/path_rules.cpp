@@ -104,7 +104,7 @@ bool NamesOnlyItself(const wchar_t* name) {
 
 bool AnsiNameOnlyItself(const char* name) {
   wchar_t wide[MAX_PATH];
-  return WideNameOf(name, wide) && NamesOnlyItself(wide);
+  return WideNameOf(name, kLatin1Page, wide) && NamesOnlyItself(wide);
 }
 
 }  // namespace filelist

@@ -58,7 +58,8 @@ bool IsDotName(const Char* name, size_t chars) {
 // must be able to carry the name.
 bool NamesOnlyItself(const wchar_t* name);
 
-// An ANSI name is held to the same rule by its characters, not its bytes.
+// An ANSI name (bytes of kLatin1Page) is held to the same rule by its
+// characters, not its bytes.
 bool AnsiNameOnlyItself(const char* name);
 
 }  // namespace filelist
