@@ -11,6 +11,10 @@
 
 namespace testsupport {
 
+// Threads that have started since the test program began (the test main
+// counts them), the main thread not counted.
+int32_t threadsStarted();
+
 // folder \ name, with one backslash whether or not the folder ends with one.
 std::wstring joined(const std::wstring& folder, const std::wstring& name);
 
