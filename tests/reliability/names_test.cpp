@@ -146,14 +146,15 @@ TEST_P(RealNames, AtTheEdgeOfOneByteAUnitComeExactWithTheirItems) {
   EXPECT_TRUE(run.finish());
 }
 
-// The ANSI functions give the fullwidth full stops as "." and ".." by best
-// fit: the list cannot be complete, in a folder and at a drive root, which
-// has no "." and ".." of its own. The wide readings give them as they are.
+// The ANSI functions give folders named with the fullwidth full stops as "."
+// and ".." by best fit: the list cannot be complete, in a folder and at a
+// drive root, which has no "." and ".." of its own. The wide readings give
+// them as they are.
 TEST_P(RealNames, FullwidthFullStopsAreNoFolderItselfOrParent) {
   const auto& [reading, dll] = GetParam();
   ScratchFolder folder;
-  for (const wchar_t* n : {L"\uFF0E", L"\uFF0E\uFF0E", L"a.txt"}) folder.file(n);
-  folder.folder(L"sub");
+  for (const wchar_t* n : {L"\uFF0E", L"\uFF0E\uFF0E", L"sub"}) folder.folder(n);
+  folder.file(L"a.txt");
   LinkedDrive drive(folder.path());
   ASSERT_TRUE(drive.ok()) << "no drive letter could be linked";
   CheckedRun run(dll);
