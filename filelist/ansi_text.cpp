@@ -6,6 +6,7 @@
 
 #include "host/code_pages.h"
 #include "host/folder_items.h"
+#include "platform/owned_block.h"
 
 namespace filelist {
 namespace {
@@ -24,24 +25,19 @@ bool ReadsBackAs(UINT page, const char* text, size_t bytes, const char* utf16, s
 }
 
 // The text of one page in another, through UTF-16: empty where a character
-// has no exact form there (the system would put a look-alike or '?').
+// has no exact form there (the system would put a look-alike or '?'), or
+// the text is longer than the ANSI functions take.
 AnsiText Recoded(const char* text, size_t bytes, UINT from, UINT to) {
-  const auto wide = platform::AllocOwned<wchar_t>(bytes + 1);
-  if (!wide) return {};
-  const int units = platform::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes),
-                                                  wide.get(), static_cast<int>(bytes));
-  if (units <= 0) return {};
-  const bool utf8 = to == CP_UTF8;  // takes no default character, and needs none
+  wchar_t wide[MAX_PATH];
+  const int units =
+      platform::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text, static_cast<int>(bytes), wide, MAX_PATH);
+  AnsiText out;
   BOOL inexact = FALSE;
-  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-  const int room = platform::WideCharToMultiByte(to, flags, wide.get(), units, nullptr, 0, nullptr);
-  if (room <= 0) return {};
-  auto out = platform::AllocOwned<char>(static_cast<size_t>(room) + 1);
-  if (!out) return {};
-  const int written =
-      platform::WideCharToMultiByte(to, flags, wide.get(), units, out.get(), room, utf8 ? nullptr : &inexact);
-  if (written != room || inexact) return {};
-  return AnsiText(std::move(out), static_cast<size_t>(written));
+  const int written = platform::WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide, units, out.room(),
+                                                    static_cast<int>(AnsiText::kRoom), &inexact);
+  if (written <= 0 || inexact) return {};
+  out.converted(static_cast<size_t>(written));
+  return out;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "host/string_ref.h"
-#include "platform/owned_block.h"
 #include "platform/platform.h"
 
 namespace filelist {
@@ -34,22 +33,31 @@ bool WideNameOf(const char* name, UINT page, wchar_t (&wide)[MAX_PATH]);
 bool FitsAnsiFunctions(const char* path);
 
 // Bytes of a path for the ANSI functions or the host: a host string as it
-// is, or a conversion of its text held here.
+// is, bytes that outlive this, or a conversion held here. The ANSI functions
+// take no path past MAX_PATH characters, so no conversion needs more room.
 class AnsiText {
  public:
+  static constexpr size_t kRoom = 2 * MAX_PATH;  // MAX_PATH characters of a double-byte page
+
   AnsiText() = default;
   explicit AnsiText(host::StringRef s) : string_(std::move(s)), bytes_(host::NarrowLengthOf(string_.get())) {}
-  AnsiText(platform::OwnedBlock<char> converted, size_t bytes) : converted_(std::move(converted)), bytes_(bytes) {}
-  // Bytes that outlive this.
   AnsiText(const char* kept, size_t bytes) : kept_(kept), bytes_(bytes) {}
-  explicit operator bool() const { return string_ || converted_ || kept_; }
-  const char* text() const { return converted_ ? converted_.get() : kept_ ? kept_ : host::TextOf(string_.get()); }
+  explicit operator bool() const { return string_ || kept_ || converted_; }
+  const char* text() const { return converted_ ? room_ : kept_ ? kept_ : host::TextOf(string_.get()); }
   size_t bytes() const { return bytes_; }
+
+  // Room for a conversion of up to kRoom bytes, and its length once written.
+  char* room() { return room_; }
+  void converted(size_t bytes) {
+    converted_ = true;
+    bytes_ = bytes;
+  }
 
  private:
   host::StringRef string_;
-  platform::OwnedBlock<char> converted_;
   const char* kept_ = nullptr;
+  bool converted_ = false;
+  char room_[kRoom + 1] = {};  // ends in a zero
   size_t bytes_ = 0;
 };
 
