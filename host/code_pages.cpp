@@ -1,5 +1,8 @@
 #include "host/code_pages.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "host/host_types.h"
 
 namespace host {
@@ -7,6 +10,7 @@ namespace {
 
 struct CodePage {
   uint32_t encoding;
+  // cppcheck-suppress unusedStructMember ; read through find_if's result
   uint32_t page;
 };
 
@@ -24,9 +28,9 @@ constexpr CodePage kCodePages[] = {
 }  // namespace
 
 uint32_t CodePageOf(uint32_t encoding) {
-  for (const CodePage& c : kCodePages)
-    if (c.encoding == encoding) return c.page;
-  return 0;
+  const auto* found = std::find_if(std::begin(kCodePages), std::end(kCodePages),
+                                   [encoding](const CodePage& c) { return c.encoding == encoding; });
+  return found != std::end(kCodePages) ? found->page : 0;
 }
 
 }  // namespace host
