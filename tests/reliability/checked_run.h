@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "emulator/dates.h"
@@ -45,6 +46,12 @@ using testsupport::textOf;
 enum class Dll { Checked, Product };
 inline std::string labelOf(Dll d) { return d == Dll::Checked ? "checked" : "product"; }
 inline void PrintTo(Dll d, std::ostream* os) { *os << labelOf(d) << " DLL"; }
+
+// Every reading of the checking DLL and the two the release DLL can be made
+// to take, for tests run through each.
+inline const std::tuple<Reading, Dll> kReadingsOfBothDlls[] = {
+    {Reading::Wide, Dll::Checked}, {Reading::Handle, Dll::Checked}, {Reading::Ansi, Dll::Checked},
+    {Reading::Handle, Dll::Product}, {Reading::Ansi, Dll::Product}};
 
 // The Unix path of the DLL in the form LoadLibrary takes.
 std::string dllPath(Dll dll);

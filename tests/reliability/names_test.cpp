@@ -177,12 +177,7 @@ TEST_P(RealNames, FullwidthFullStopsAreNoFolderItselfOrParent) {
   EXPECT_TRUE(run.finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, RealNames,
-                         ::testing::Values(std::tuple{Reading::Wide, Dll::Checked}, std::tuple{Reading::Ansi, Dll::Checked},
-                                           std::tuple{Reading::Handle, Dll::Checked},
-                                           std::tuple{Reading::Handle, Dll::Product},
-                                           std::tuple{Reading::Ansi, Dll::Product}),
-                         byLabel);
+INSTANTIATE_TEST_SUITE_P(Readings, RealNames, ::testing::ValuesIn(kReadingsOfBothDlls), byLabel);
 
 }  // namespace
 }  // namespace reliability

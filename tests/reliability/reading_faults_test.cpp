@@ -715,6 +715,15 @@ const TrimmedName kTrimmedNames[] = {
     {"dotSpace", L"q. ", L"q. "}, {"device", L"CON", L"CON"},   {"deviceWithExtension", L"nul.txt", L"nul.txt"},
 };
 
+// Whether the ANSI functions cannot take the folder's pattern: then its list
+// is not OK and empty.
+bool TooLongForTheAnsiReading(CheckedRun& run, HostObject l, Reading reading, const std::wstring& folder) {
+  if (reading != Reading::Ansi || folder.size() + 4 < MAX_PATH) return false;
+  EXPECT_FALSE(run.ok(l));
+  EXPECT_EQ(run.count(l), 0);
+  return true;
+}
+
 class TrimmedLastNames : public ::testing::TestWithParam<std::tuple<Reading, Dll>> {};
 
 TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
@@ -738,11 +747,7 @@ TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
       SCOPED_TRACE(std::string(t.label) + ", " + std::to_string(spelled.size()) + " units");
       ASSERT_EQ(spelled.size(), length - 3 + std::wcslen(t.name));
       HostObject l = run.list(spelled);
-      if (reading == Reading::Ansi && spelled.size() + 4 >= MAX_PATH) {
-        EXPECT_FALSE(run.ok(l));
-        EXPECT_EQ(run.count(l), 0);
-        continue;
-      }
+      if (TooLongForTheAnsiReading(run, l, reading, spelled)) continue;
       EXPECT_TRUE(run.ok(l));
       EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"in " + std::wstring(t.listed) + L"!"});
       EXPECT_EQ(run.folderPath(l), spelled);
@@ -752,11 +757,7 @@ TEST_P(TrimmedLastNames, ListWhatTheirShortFormListsAndNeverASibling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, TrimmedLastNames,
-                         ::testing::Values(std::tuple{Reading::Wide, Dll::Checked}, std::tuple{Reading::Handle, Dll::Checked},
-                                           std::tuple{Reading::Ansi, Dll::Checked},
-                                           std::tuple{Reading::Handle, Dll::Product},
-                                           std::tuple{Reading::Ansi, Dll::Product}),
-                         byLabel);
+                         ::testing::ValuesIn(kReadingsOfBothDlls), byLabel);
 
 // Tidied once: each tidying drops one trailing dot of a name, so q. names q
 // and q.. names q. (whose two files these are). Spelled with x\..\ or with /
@@ -793,11 +794,7 @@ TEST_P(TidiedOnce, ALongSpellingListsWhatItsShortSpellingLists) {
       for (const std::wstring& spelled : {joined(parent, n.name), parent + climbs + L"\\" + n.name, slashed}) {
         SCOPED_TRACE(emu::toUtf8(spelled) + ", " + std::to_string(spelled.size()) + " units");
         HostObject l = run.list(spelled);
-        if (reading == Reading::Ansi && spelled.size() + 4 >= MAX_PATH) {
-          EXPECT_FALSE(run.ok(l));
-          EXPECT_EQ(run.count(l), 0);
-          continue;
-        }
+        if (TooLongForTheAnsiReading(run, l, reading, spelled)) continue;
         EXPECT_TRUE(run.ok(l));
         std::vector<std::wstring> listed = run.names(l);
         std::sort(listed.begin(), listed.end());
@@ -810,11 +807,7 @@ TEST_P(TidiedOnce, ALongSpellingListsWhatItsShortSpellingLists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, TidiedOnce,
-                         ::testing::Values(std::tuple{Reading::Wide, Dll::Checked}, std::tuple{Reading::Handle, Dll::Checked},
-                                           std::tuple{Reading::Ansi, Dll::Checked},
-                                           std::tuple{Reading::Handle, Dll::Product},
-                                           std::tuple{Reading::Ansi, Dll::Product}),
-                         byLabel);
+                         ::testing::ValuesIn(kReadingsOfBothDlls), byLabel);
 
 // The ANSI functions take a pattern of at most MAX_PATH characters with its
 // terminator: a folder of up to 255 characters, "\*.*" after it. Past that the
