@@ -232,7 +232,7 @@ bool Record(FileListData& list, const Found<wchar_t>& found, UINT) { return Reco
 // The reading's sink: the list, and whether an entry it met was left out (its
 // name too long, or no room for it). The reading goes on after such an
 // entry; the list is then not complete. A folder gives its own "." and ".."
-// directories before any other entry, and a root gives none: any other entry
+// directories before any other entry, and a root may give none: any other entry
 // of those names is one the reading could not give as it is (a code page's
 // best fit of another name, a faulty file system).
 struct Filling {
