@@ -9,7 +9,8 @@ namespace {
 // The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
 constexpr uint32_t kLongPath = 248;
 
-// Paths in the \\?\ or \\.\ form are read as they stand.
+// Paths the plugin leaves to the system: one in the \\?\ form is read as it
+// stands, one in the \\.\ form the system tidies once, as it tidies a plain one.
 bool IsVerbatim(const wchar_t* path) {
   return path[0] == '\\' && path[1] == '\\' && (path[2] == '?' || path[2] == '.') && path[3] == '\\';
 }
