@@ -1,4 +1,4 @@
-// flz-host, which `./run list` runs: lists a folder through the plugin as a
+// flz-list, which `./run list` runs: lists a folder through the plugin as a
 // host program reads it. Exit status: 0 listed, 1 a list not OK (the folder's,
 // or with --recursive a sub-folder's), 2 plugin not loaded or class not usable,
 // 3 audit not clean (with --audit; wins over 1), 64 bad command line, 70
@@ -109,7 +109,7 @@ int run(const Options& options, ULONGLONG startMs) {
   return status;
 }
 
-// The file the wrapper names for the status flz-host chose, so that a status
+// The file the wrapper names for the status flz-list chose, so that a status
 // Wine gives for any other reason (it could not start, the plugin ended the
 // process) is not taken for one of ours. Read at the start: the crash handler
 // must not allocate. Room for the longest value a variable can hold: the

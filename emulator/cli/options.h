@@ -1,4 +1,4 @@
-// The command line of flz-host: what it lists and how the emulated host behaves.
+// The command line of flz-list: what it lists and how the emulated host behaves.
 #pragma once
 
 #include <optional>
@@ -22,7 +22,7 @@ struct Options {
   emu::Config config;
 };
 
-// Exit statuses of flz-host.
+// Exit statuses of flz-list.
 constexpr int kExitDone = 0;
 constexpr int kExitNotOk = 1;        // the folder's list is not OK
 constexpr int kExitNoClass = 2;      // the plugin did not load or registered no usable class

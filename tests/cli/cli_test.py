@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""flz-host on folders made here: its answers against what the file system holds.
+"""flz-list on folders made here: its answers against what the file system holds.
 
-usage: cli_test.py CASE HOST_RUN FLZ_HOST DLL FAULTY_DLL
+usage: cli_test.py CASE HOST_RUN FLZ_LIST DLL FAULTY_DLL
 """
 import calendar
 import json
@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-CASE, HOST_RUN, FLZ_HOST, DLL, FAULTY_DLL = sys.argv[1:6]
+CASE, HOST_RUN, FLZ_LIST, DLL, FAULTY_DLL = sys.argv[1:6]
 # ./run test gives each run temporary folders of its own, and looks in them at the end.
 tempfile.tempdir = os.environ.get("FLZ_TEST_TEMP") or None
 SHARED_MEMORY = os.environ.get("FLZ_TEST_SHM") or "/dev/shm"
@@ -37,7 +37,7 @@ OLD_NAME = "old.txt"  # dated before 1904
 
 
 def command(*args, plugin=DLL):
-    return [HOST_RUN, FLZ_HOST, "--plugin", plugin, *args]
+    return [HOST_RUN, FLZ_LIST, "--plugin", plugin, *args]
 
 
 def flz(*args, plugin=DLL, env=None, timeout=500, cwd=None):
@@ -45,14 +45,14 @@ def flz(*args, plugin=DLL, env=None, timeout=500, cwd=None):
 
 
 def faulty(fault, *args):
-    """flz-host with FileListZEK.dll behind the faulty plugin (faults comma-separated)."""
+    """flz-list with FileListZEK.dll behind the faulty plugin (faults comma-separated)."""
     env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows_path(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT=fault)
     return flz(*args, plugin=FAULTY_DLL, env=env)
 
 
 def flz_arguments(*args):
-    """What Wine gets to write as flz-host's command line for flz(*args)."""
-    program = "Z:" + os.path.realpath(FLZ_HOST).replace("/", "\\")
+    """What Wine gets to write as flz-list's command line for flz(*args)."""
+    program = "Z:" + os.path.realpath(FLZ_LIST).replace("/", "\\")
     return [program, "--plugin", DLL, *args]
 
 
@@ -706,14 +706,14 @@ add_custom_target(programs ALL DEPENDS emulator/flz-host.exe plugin/FileListZEK.
 
         # An access violation, or the illegal instruction of a build that traps on
         # the null pointer first.
-        # flz-host's own 70, recorded by its crash handler: one line.
+        # flz-list's own 70, recorded by its crash handler: one line.
         run = faulty("crash", root)
         self.check(run.returncode == 70 and re.fullmatch(rb"./run list: crashed: exception 0xC000(0005|001D) at \S+\n", run.stderr),
                    f"a crash in the plugin: exit {run.returncode}, {run.stderr}")
         run = faulty("overflow", root)
         self.check(run.returncode == 70 and re.fullmatch(rb"./run list: crashed: exception 0xC00000FD at \S+\n", run.stderr),
                    f"a stack overflow in the plugin: exit {run.returncode}, {run.stderr}")
-        # A status flz-host did not choose is not passed on as its own.
+        # A status flz-list did not choose is not passed on as its own.
         ended = b"./run list: the process ended with status %d (Wine could not start, or the plugin ended it)\n"
         run = faulty("exit", root)
         self.check(run.returncode == 70 and run.stderr.endswith(ended % 3), f"ExitProcess(3): exit {run.returncode}, {run.stderr}")

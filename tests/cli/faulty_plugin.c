@@ -5,7 +5,7 @@
           which only the soak's heap measure can catch;
    crash  writes through a null pointer;
    overflow  recurses until the stack overflows;
-   exit   ends the process with ExitProcess(3), a status flz-host never chose;
+   exit   ends the process with ExitProcess(3), a status flz-list never chose;
    strand  builds a host string and never gives it back;
    and, whenever the plugin asks for a folder's path:
    unreadable  gives no path for a folder named "locked", so that its list
