@@ -4,7 +4,9 @@
 // 3 audit not clean (with --audit; wins over 1), 64 bad command line, 70
 // anything else; every status but 0 comes with a line on stderr. A closed pipe
 // ends the listing quietly, with 0. The status is also written to the file
-// that FLZ_STATUS_FILE names, if it is set.
+// that FLZ_STATUS_FILE names, if it is set. Its messages start with the name
+// it was run by; it loads FileListZEK.dll from its own folder unless --plugin
+// names another.
 #include <windows.h>
 #include <psapi.h>
 
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "emulator/host.h"
+#include "command_line.h"
 #include "emulator/utf8.h"
+#include "exit_status.h"
 #include "listing.h"
 #include "options.h"
 #include "output.h"
@@ -56,7 +60,8 @@ std::string statsLine(int64_t entries, int rounds, ULONGLONG startMs) {
 
 int run(const Options& options, ULONGLONG startMs) {
   std::wstring folder = absoluteWindowsPath(options.folder ? emu::fromUtf8(*options.folder) : currentFolder());
-  std::string plugin = emu::toUtf8(absoluteWindowsPath(emu::fromUtf8(options.plugin)));
+  std::string plugin = emu::toUtf8(options.plugin.empty() ? besideProgram(L"FileListZEK.dll")
+                                                         : absoluteWindowsPath(emu::fromUtf8(options.plugin)));
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {
@@ -109,51 +114,11 @@ int run(const Options& options, ULONGLONG startMs) {
   return status;
 }
 
-// The file the wrapper names for the status flz-list chose, so that a status
-// Wine gives for any other reason (it could not start, the plugin ended the
-// process) is not taken for one of ours. Read at the start: the crash handler
-// must not allocate. Room for the longest value a variable can hold: the
-// name is in the \\?\ form, of any length.
-wchar_t g_statusFile[32768];
-
-void keepStatusFileName() {
-  const DWORD n = GetEnvironmentVariableW(L"FLZ_STATUS_FILE", g_statusFile, sizeof g_statusFile / sizeof *g_statusFile);
-  if (n == 0 || n >= sizeof g_statusFile / sizeof *g_statusFile) g_statusFile[0] = L'\0';
-}
-
-int recorded(int status) {
-  if (!g_statusFile[0]) return status;
-  HANDLE file = CreateFileW(g_statusFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%d\n", status);
-    DWORD written = 0;
-    WriteFile(file, digits, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
-    CloseHandle(file);
-  }
-  return status;
-}
-
-// A crash (in the plugin, say) ends the process with a line, not in silence.
-LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
-  char line[128];
-  int n = std::snprintf(line, sizeof line, "%s: crashed: exception 0x%08lX at %p\n", kCommand,
-                        static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
-                        info->ExceptionRecord->ExceptionAddress);
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, n > 0 ? static_cast<DWORD>(n) : 0, &written, nullptr);
-  // Not ExitProcess: after a stack overflow it has no stack left to run on.
-  TerminateProcess(GetCurrentProcess(), recorded(kExitInternal));
-  return EXCEPTION_EXECUTE_HANDLER;
-}
-
-int runCommand(int argc, wchar_t** argv) {
+int runCommand() {
   const ULONGLONG startMs = GetTickCount64();
   try {
     useBinaryOutput();
-    std::vector<std::string> args;
-    for (int k = 1; k < argc; ++k) args.push_back(emu::toUtf8(argv[k]));
-    Parsed parsed = parseOptions(args);
+    Parsed parsed = parseOptions(commandLineArguments());
     if (!parsed.options) {
       writeOut(parsed.out);
       flushOut();
@@ -175,8 +140,10 @@ int runCommand(int argc, wchar_t** argv) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  keepStatusFileName();
-  SetUnhandledExceptionFilter(reportCrash);
-  return recorded(runCommand(argc, argv));
+// wmain, not main: the C runtime then reads no argument through a code page.
+// The arguments themselves come from the wide command line.
+int wmain() {
+  prepareEnd();
+  nameCommand(commandNameOfProcess());
+  return recorded(runCommand());
 }

@@ -75,7 +75,7 @@ const char kFooter[] =
 
 Parsed parseOptions(const std::vector<std::string>& args) {
   Options o;
-  CLI::App app("Lists FOLDER through the FileListZEK plugin, as a host program reads it.", kCommand);
+  CLI::App app("Lists FOLDER through the FileListZEK plugin, as a host program reads it.", commandName());
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.allow_windows_style_options(false);  // on by default on Windows: /tmp/x would be an option
   app.get_formatter()->column_width(26);
@@ -84,7 +84,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   // description, the validators' own texts stay out of it.
   const auto quiet = [](CLI::Validator v) { return v.description(""); };
   // ./run list names the build's DLL first; one given after it wins.
-  app.add_option("--plugin", o.plugin, "The plugin DLL (default: the build's)")
+  app.add_option("--plugin", o.plugin, "Default: FileListZEK.dll in this program's folder")
       ->type_name("DLL")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--json", o.json, "JSON lines: a header, then one per entry");
@@ -132,7 +132,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   std::string folder;
   app.add_option("FOLDER", folder, "A Windows or Unix path (default: the current folder)");
 
-  std::vector<const char*> argv{kCommand};
+  std::vector<const char*> argv{commandName()};
   for (const std::string& a : args) argv.push_back(a.c_str());
   Parsed p;
   try {
@@ -142,8 +142,8 @@ Parsed parseOptions(const std::vector<std::string>& args) {
     return p;
   } catch (const CLI::ParseError& e) {
     p.status = kExitUsage;
-    p.err = std::string(kCommand) + ": " + e.what() + "\n" + CLI::Formatter().make_usage(&app, kCommand) +
-            "Run " + kCommand + " --help for the options.\n";
+    p.err = std::string(commandName()) + ": " + e.what() + "\n" + CLI::Formatter().make_usage(&app, commandName()) +
+            "Run " + commandName() + " --help for the options.\n";
     return p;
   }
 
@@ -154,7 +154,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   if (app.count("--no-version")) {
     if (app.count("--host-version")) {
       p.status = kExitUsage;
-      p.err = std::string(kCommand) + ": --no-version excludes --host-version\n" + "Run " + kCommand +
+      p.err = std::string(commandName()) + ": --no-version excludes --host-version\n" + "Run " + commandName() +
               " --help for the options.\n";
       return p;
     }

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "emulator/host.h"
+#include "exit_status.h"
 #include "listing.h"
 
 namespace flzcli {
 
 struct Options {
-  std::string plugin = "FileListZEK.dll";  // as given
+  std::string plugin;  // as given; empty: FileListZEK.dll beside the program
   std::optional<std::string> folder;       // as given; none: the current folder
   bool json = false;
   bool audit = false;
@@ -21,14 +22,6 @@ struct Options {
   WalkOptions walk;
   emu::Config config;
 };
-
-// Exit statuses of flz-list.
-constexpr int kExitDone = 0;
-constexpr int kExitNotOk = 1;        // the folder's list is not OK
-constexpr int kExitNoClass = 2;      // the plugin did not load or registered no usable class
-constexpr int kExitAuditFailed = 3;  // with --audit
-constexpr int kExitUsage = 64;
-constexpr int kExitInternal = 70;
 
 // The options to run with, or, without them, the status to exit with and what
 // to print first: the help on stdout (-h), or why on stderr.

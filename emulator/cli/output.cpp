@@ -68,8 +68,14 @@ void writeErr(const std::string& bytes) {
   }
 }
 
-const char kCommand[] = "./run list";
+namespace {
+std::string g_command = "flz-list";
+}  // namespace
 
-void say(const std::string& message) { writeErr(std::string(kCommand) + ": " + message + "\n"); }
+// The crash handler reads it: it is not changed once messages can be said.
+const char* commandName() { return g_command.c_str(); }
+void nameCommand(const std::string& name) { g_command = name; }
+
+void say(const std::string& message) { writeErr(g_command + ": " + message + "\n"); }
 
 }  // namespace flzcli

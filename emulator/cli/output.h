@@ -19,9 +19,11 @@ void writeOut(const std::string& bytes);  // throws WriteError or OutputClosed
 void flushOut();                          // throws WriteError or OutputClosed
 void writeErr(const std::string& bytes);  // never throws
 
-// "./run list", what people type: every message of the command starts with it.
-extern const char kCommand[];
-// The command's message on stderr, as one line: kCommand, ": ", the text.
+// The name every message of the command starts with, as people typed it
+// ("./run list", "flz-list"); set once, at the start.
+const char* commandName();
+void nameCommand(const std::string& name);
+// The command's message on stderr, as one line: its name, ": ", the text.
 // Never throws.
 void say(const std::string& message);
 
