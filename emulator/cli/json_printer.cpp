@@ -118,9 +118,7 @@ void JsonPrinter::header(const ListHeader& h) {
   out_.line(line(j));
 }
 
-// A method's key: its name with the leading capitals lowered, all but one
-// before a lower-case letter (FSSpec fsSpec, HFSUniStr255 hfsUniStr255).
-std::string keyOf(const std::string& method) {
+std::string jsonKey(const std::string& method) {
   size_t capitals = 0;
   while (capitals < method.size() && std::isupper(static_cast<unsigned char>(method[capitals]))) ++capitals;
   if (capitals > 1 && capitals < method.size() && std::islower(static_cast<unsigned char>(method[capitals])))
@@ -140,7 +138,7 @@ void JsonPrinter::entry(const EntryRecord& e) {
   };
   static const std::vector<Keys> keys = [] {
     std::vector<Keys> out;
-    for (const emu::PerIndexMethod& m : perIndexMethods()) out.push_back({keyOf(m.name), keyOf(m.name) + "Bytes"});
+    for (const emu::PerIndexMethod& m : perIndexMethods()) out.push_back({jsonKey(m.name), jsonKey(m.name) + "Bytes"});
     return out;
   }();
   const std::vector<emu::PerIndexMethod>& methods = perIndexMethods();

@@ -93,6 +93,7 @@ class Walker {
     while (!stack.empty()) {
       Level& level = stack.back();
       if (level.next >= level.count) {
+        sink_.closing();
         host_.call(level.list, kClose);
         host_.release(level.list);
         stack.pop_back();
@@ -112,6 +113,7 @@ class Walker {
         sink_.entry(e);
         continue;
       }
+      sink_.opening(itemPath_);
       emu::HostObject sub = host_.construct(kClassName, {Value::Obj(level.list), Value::Int(i)});
       if (!sub) throw std::runtime_error("the class could not construct a list from another list");
       e.listOk = host_.property(sub, "OK").b;
@@ -245,6 +247,7 @@ WalkResult walkList(emu::Host& host, emu::HostObject list, const std::wstring& f
 }
 
 WalkResult walk(emu::Host& host, const std::wstring& folder, const WalkOptions& options, EntrySink& sink) {
+  sink.opening(folder);
   emu::HostObject item = host.folderItem(folder);
   emu::HostObject list = host.construct(kClassName, {Value::Item(item)});
   host.release(item);  // the list holds a lock of its own

@@ -73,6 +73,11 @@ class EntrySink {
   virtual void entry(const EntryRecord& entry) = 0;
   // A sub-folder whose list is not OK, right after its entry.
   virtual void cannotRead(const EntryRecord& entry) = 0;
+  // Around each list the walk makes: right before it makes the list of that
+  // folder (the path the walk was given, or a sub-folder's Item), and once it
+  // has handed on the list's last entry, right before it closes the list.
+  virtual void opening(const std::wstring& /*folder*/) {}
+  virtual void closing() {}
 };
 
 extern const char kClassName[];  // "FileListZEK"

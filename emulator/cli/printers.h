@@ -50,6 +50,11 @@ class TablePrinter : public Printer {
   bool recursive_;
 };
 
+// A per-index method's JSON key: its name with the leading capitals lowered,
+// all but one before a lower-case letter (FSSpec fsSpec, HFSUniStr255
+// hfsUniStr255).
+std::string jsonKey(const std::string& method);
+
 // {"audit": {...}}; with a soak, heapGrowthBytes too (null below 3 rounds).
 std::string auditLine(const emu::Audit& audit, bool soaked, std::optional<int64_t> heapGrowthBytes);
 
