@@ -73,7 +73,7 @@ std::vector<Field> fields(const PluginEntry& p, const SystemEntry& a, const Syst
 class FolderComparison {
  public:
   FolderComparison(const PluginFolder& f, const ReadByPath& read, const RowSink& emit)
-      : f_(f), read_(read), emit_(emit), base_(f.folderProperty.value_or(f.path)) {}
+      : f_(f), read_(read), emit_(emit) {}
 
   Totals run() {
     t_.folders = 1;
@@ -184,7 +184,7 @@ class FolderComparison {
       skipped(path, "the system cannot open it by its path: " + systemMessage(error));
       return;
     }
-    const std::wstring plain = joined(base_, s.name);
+    const std::wstring plain = joined(f_.path, s.name);
     if (!p.item) {
       if (isDeviceName(s.name) || hostReading(s.name) != s.name) return;
       const std::optional<FileData> reached = read_(plain, error);
@@ -264,7 +264,6 @@ class FolderComparison {
   const PluginFolder& f_;
   const ReadByPath& read_;
   const RowSink& emit_;
-  const std::wstring base_;  // the folder's path, as the plugin builds items from it
   std::vector<Group> groups_;
   Totals t_;
 };

@@ -63,8 +63,8 @@ void systemHolds(CaseRun& run, const Names& names) {
     bool found = false;
     for (const SystemEntry& e : listed.entries) found = found || e.name == n;
     if (!found)
-      throw Skip{"the system lists no entry named " + (n.size() > 40 ? "so" : quoted(n)) + " (" +
-                 std::to_string(n.size()) + " units) once it made it: the file system keeps another name"};
+      throw Skip{"the file system keeps another name than the one made, " + (n.size() > 40 ? "" : quoted(n) + ", ") +
+                 "of " + std::to_string(n.size()) + " units: the folder lists no entry of that name"};
   }
 }
 
