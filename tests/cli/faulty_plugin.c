@@ -12,7 +12,10 @@
           cannot be read;
    and, whenever the plugin converts a string to UTF-8:
    mistag  answers the string's own bytes tagged UTF-8 (UTF-16 that is not
-          valid UTF-8, for most names). */
+          valid UTF-8, for most names);
+   and, as the plugin registers its class:
+   highword  makes both data lengths drop their high 32 bits (5 GiB reads
+          as 1 GiB), the fault of a reading that keeps one word of a size. */
 #include <string.h>
 #include <windows.h>
 
@@ -35,7 +38,31 @@ typedef struct {
   int length;
 } HostString;
 
+typedef void(__cdecl* RegisterOne)(void*);
+typedef double(__cdecl* LengthMethod)(void*, int);
+
+/* The words of the class record and a method row the wrapper reads. */
+typedef struct {
+  unsigned version;
+  const char* name;
+  const char* superName;
+  unsigned dataSize, dataOffset;
+  void *constructor, *destructor, *properties;
+  unsigned propertyCount;
+  void* methods;
+  unsigned methodCount;
+} ClassStart;
+typedef struct {
+  void* function;
+  void* secondRoutine;
+  const char* declaration;
+  unsigned flags;
+} MethodRow;
+
 static Resolver g_host;
+static RegisterOne g_register;
+static LengthMethod g_physical, g_logical;
+static MethodRow g_rows[64];
 static Unlock g_unlock;
 static PathOf g_pathOf;
 static Convert g_convert;
@@ -84,6 +111,30 @@ static void* __cdecl faultyConvert(void* str, unsigned encoding) {
   return g_convert(str, encoding);
 }
 
+static double lowWord(double length) { return (double)(unsigned)(unsigned long long)length; }
+static double __cdecl faultyPhysical(void* object, int index) { return lowWord(g_physical(object, index)); }
+static double __cdecl faultyLogical(void* object, int index) { return lowWord(g_logical(object, index)); }
+
+/* The class's own record, with a copy of its method rows (16-byte rows: a
+   host of today's version) in which the two lengths go through the fault. */
+static void __cdecl faultyRegister(void* definition) {
+  ClassStart* c = (ClassStart*)definition;
+  if (strstr(g_fault, "highword") && c->methodCount <= sizeof g_rows / sizeof *g_rows) {
+    memcpy(g_rows, c->methods, c->methodCount * sizeof *g_rows);
+    for (unsigned k = 0; k < c->methodCount; ++k) {
+      if (strncmp(g_rows[k].declaration, "PhysicalDataLength(", 19) == 0) {
+        g_physical = (LengthMethod)g_rows[k].function;
+        g_rows[k].function = (void*)faultyPhysical;
+      } else if (strncmp(g_rows[k].declaration, "LogicalDataLength(", 18) == 0) {
+        g_logical = (LengthMethod)g_rows[k].function;
+        g_rows[k].function = (void*)faultyLogical;
+      }
+    }
+    c->methods = g_rows;
+  }
+  g_register(definition);
+}
+
 static void* __cdecl resolve(const char* name) {
   void* f = g_host(name);
   if (f && strcmp(name, "REALConvertString") == 0) {
@@ -93,6 +144,10 @@ static void* __cdecl resolve(const char* name) {
   if (f && strcmp(name, "REALpathFromFolderItem") == 0) {
     g_pathOf = (PathOf)f;
     return (void*)faultyPathOf;
+  }
+  if (f && strcmp(name, "PluginRegisterClass") == 0) {
+    g_register = (RegisterOne)f;
+    return (void*)faultyRegister;
   }
   if (f && strcmp(name, "REALUnlockObject") == 0) {
     g_unlock = (Unlock)f;
