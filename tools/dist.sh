@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release DLL in a clean build/dist and packs it, with the class
-# reference, the licence and the changelog, into dist/FileListZEK-<version>-win32.zip.
+# Builds the release DLL and the two programs that list and check through it
+# (flz-list.exe, flz-check.exe) in a clean build/dist and packs them, with the
+# class reference, the licence and the changelog, into
+# dist/FileListZEK-<version>-win32.zip.
 # In a git checkout everything comes from the commit's own files, exported into
 # build/dist/source: no untracked or ignored file, no flag on the index and no
 # filter can change a byte. Any clone of a commit, at any path and time, gives
@@ -93,18 +95,20 @@ fi
 
 dll="$build/build"
 cmake -S "$src" -B "$dll" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$src/cmake/i686-w64-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_SHARED_LINKER_FLAGS=-s >&2 || fail "cmake could not configure $dll"
-cmake --build "$dll" --target FileListZEK >&2 || fail "the build failed (its log is above)"
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_SHARED_LINKER_FLAGS=-s -DCMAKE_EXE_LINKER_FLAGS=-s >&2 ||
+  fail "cmake could not configure $dll"
+cmake --build "$dll" --target FileListZEK flz-list flz-check >&2 || fail "the build failed (its log is above)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dll/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $dll/CMakeCache.txt"
 [ "$top" = "$version" ] || fail "CHANGELOG.md's latest release is $top, the build's version $version"
 
 stage="$build/stage"
-files=(FileListZEK.dll FileListZEK.md LICENSE CHANGELOG.md SHA256SUMS)
+files=(FileListZEK.dll flz-list.exe flz-check.exe FileListZEK.md LICENSE CHANGELOG.md SHA256SUMS)
 why=$(mkdir -p -- "$stage" "$out" 2>&1) || fail "cannot make the folder $out for the archive: ${why##*: }"
-cp "$dll/plugin/FileListZEK.dll" "$src/docs/FileListZEK.md" "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
-(cd "$stage" && sha256sum "${files[@]:0:4}" >SHA256SUMS)
+cp "$dll/plugin/FileListZEK.dll" "$dll/emulator/flz-list.exe" "$dll/emulator/flz-check.exe" \
+  "$src/docs/FileListZEK.md" "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
+(cd "$stage" && sha256sum "${files[@]:0:6}" >SHA256SUMS)
 for f in "${files[@]}"; do
   chmod 644 "$stage/$f"
   touch -d "@$epoch" "$stage/$f"

@@ -2,9 +2,12 @@
 # check_reproducible.sh SOURCE WORK: makes two checkouts of SOURCE's working tree,
 # as one commit of the same date, at paths of different lengths and with
 # different file times, runs the release build in each, a few seconds apart,
-# and compares the DLLs and the archives byte for byte. The archive must hold
-# exactly its five files, dated from the commit, whose SHA256SUMS check; the
-# DLL, stripped for release, keeps the tables the plugin DLLs must have.
+# and compares the DLLs, the programs and the archives byte for byte. The
+# archive must hold exactly its seven files, dated from the commit, whose
+# SHA256SUMS check; the DLL, stripped for release, keeps the tables the plugin
+# DLLs must have; the programs are stripped 32-bit console programs that need
+# no DLL but the system's. The archive stays unpacked in WORK/unpacked for
+# the tests of the programs.
 set -euo pipefail
 source=$1
 # A folder of this call's own beside WORK, so that runs side by side do not meet.
@@ -25,11 +28,13 @@ bash "$b/tools/dist.sh" >"$work/b.out" 2>"$work/b.log" || { cat "$work/b.log"; e
 
 status=0
 zip_a=$(echo "$a"/dist/*.zip) zip_b=$(echo "$b"/dist/*.zip)
-cmp "$a/build/dist/build/plugin/FileListZEK.dll" "$b/build/dist/build/plugin/FileListZEK.dll" || status=1
+for built in plugin/FileListZEK.dll emulator/flz-list.exe emulator/flz-check.exe; do
+  cmp "$a/build/dist/build/$built" "$b/build/dist/build/$built" || status=1
+done
 cmp "$zip_a" "$zip_b" || status=1
 
 names=$(unzip -Z1 "$zip_a" | tr '\n' ' ')
-want="FileListZEK.dll FileListZEK.md LICENSE CHANGELOG.md SHA256SUMS "
+want="FileListZEK.dll flz-list.exe flz-check.exe FileListZEK.md LICENSE CHANGELOG.md SHA256SUMS "
 [ "$names" = "$want" ] || { echo "FAIL the archive holds [$names], not [$want]"; status=1; }
 modes=$(unzip -Z -T "$zip_a" | awk '/^-/ {print $1, $7}' | sort -u)
 [ "$modes" = "-rw-r--r-- 20261105.143000" ] ||
@@ -39,6 +44,18 @@ unzip -q "$zip_a" -d "$work/unpacked"
 (cd "$work/unpacked" && sha256sum --quiet -c SHA256SUMS) || status=1
 bash "$source/tests/dll_tables/check_dll_tables.sh" "$work/unpacked/FileListZEK.dll" >/dev/null ||
   { bash "$source/tests/dll_tables/check_dll_tables.sh" "$work/unpacked/FileListZEK.dll"; status=1; }
+for program in flz-list.exe flz-check.exe; do
+  exe="$work/unpacked/$program"
+  kind=$(file -b "$exe")
+  [[ $kind == "PE32 executable (console) Intel 80386"* ]] || { echo "FAIL $program is [$kind]"; status=1; }
+  i686-w64-mingw32-nm "$exe" 2>&1 | grep -q 'no symbols' || { echo "FAIL $program is not stripped"; status=1; }
+  for dll in $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p'); do
+    case $dll in
+      KERNEL32.dll|msvcrt.dll|SHELL32.dll|ADVAPI32.dll|bcrypt.dll|VERSION.dll) ;;
+      *) echo "FAIL $program imports $dll, which is not the system's"; status=1 ;;
+    esac
+  done
+done
 
 [ $status -eq 0 ] && echo "ok   $(cat "$work/a.out")"
 exit $status
