@@ -10,13 +10,11 @@ namespace flzcheck {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr size_t kLongestName = 259;  // longer names the list leaves out, with OK false
 
 std::string utf8(const std::wstring& s) { return emu::toUtf8(s); }
 
-Json text(const std::optional<std::wstring>& s) { return s ? Json(utf8(*s)) : Json(nullptr); }
+Value text(const std::optional<std::wstring>& s) { return s ? Value::of(utf8(*s)) : Value(); }
 
 std::wstring joined(const std::wstring& folder, const std::wstring& name) {
   return folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name;
@@ -37,36 +35,36 @@ std::string describe(const FileData& d) {
 
 // A name's answer as the plugin gave it: its text, or its bytes where the
 // text does not give them back.
-Json nameAnswer(const std::optional<std::wstring>& name, const std::optional<std::string>& bytes) {
-  if (bytes) return Json("bytes " + *bytes);
+Value nameAnswer(const std::optional<std::wstring>& name, const std::optional<std::string>& bytes) {
+  if (bytes) return Value::of("bytes " + *bytes);
   return text(name);
 }
 
 struct Field {
   const char* key;
-  Json plugin, before, after;
+  Value plugin, before, after;
 };
 
 std::vector<Field> fields(const PluginEntry& p, const SystemEntry& a, const SystemEntry& b) {
-  auto named = [](const SystemEntry& s) { return Json(utf8(hostReading(s.name))); };
-  auto visible = [](const SystemEntry& s) { return Json((s.attributes & FILE_ATTRIBUTE_HIDDEN) == 0); };
-  auto directory = [](const SystemEntry& s) { return Json((s.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0); };
+  auto named = [](const SystemEntry& s) { return Value::of(utf8(hostReading(s.name))); };
+  auto visible = [](const SystemEntry& s) { return Value::of((s.attributes & FILE_ATTRIBUTE_HIDDEN) == 0); };
+  auto directory = [](const SystemEntry& s) { return Value::of((s.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0); };
   auto size = [](const SystemEntry& s) {
-    return Json((s.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0.0 : static_cast<double>(s.size));
+    return Value::of((s.attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0.0 : static_cast<double>(s.size));
   };
-  auto created = [](const SystemEntry& s) { return Json(emu::seconds1904(s.created)); };
-  auto written = [](const SystemEntry& s) { return Json(emu::seconds1904(s.written)); };
-  auto attributes = [](const SystemEntry& s) { return Json(static_cast<int32_t>(s.attributes)); };
+  auto created = [](const SystemEntry& s) { return Value::of(emu::seconds1904(s.created)); };
+  auto written = [](const SystemEntry& s) { return Value::of(emu::seconds1904(s.written)); };
+  auto attributes = [](const SystemEntry& s) { return Value::of(int64_t{static_cast<int32_t>(s.attributes)}); };
   return {
       {"name", nameAnswer(p.name, p.nameBytes), named(a), named(b)},
       {"displayName", nameAnswer(p.displayName, p.displayNameBytes), named(a), named(b)},
-      {"visible", Json(p.visible), visible(a), visible(b)},
-      {"directory", Json(p.directory), directory(a), directory(b)},
-      {"physicalDataLength", Json(p.physicalLength), size(a), size(b)},
-      {"logicalDataLength", Json(p.logicalLength), size(a), size(b)},
-      {"creationDate", Json(p.created), created(a), created(b)},
-      {"modificationDate", Json(p.modified), written(a), written(b)},
-      {"winFileAttributes", Json(p.attributes), attributes(a), attributes(b)},
+      {"visible", Value::of(p.visible), visible(a), visible(b)},
+      {"directory", Value::of(p.directory), directory(a), directory(b)},
+      {"physicalDataLength", Value::of(p.physicalLength), size(a), size(b)},
+      {"logicalDataLength", Value::of(p.logicalLength), size(a), size(b)},
+      {"creationDate", Value::of(p.created), created(a), created(b)},
+      {"modificationDate", Value::of(p.modified), written(a), written(b)},
+      {"winFileAttributes", Value::of(int64_t{p.attributes}), attributes(a), attributes(b)},
   };
 }
 
@@ -80,7 +78,7 @@ class FolderComparison {
     t_.entries = static_cast<int64_t>(f_.entries.size());
     const std::string folder = utf8(f_.path);
     if (f_.folderProperty && *f_.folderProperty != f_.path)
-      difference(folder, "folder", text(f_.folderProperty), Json(folder));
+      difference(folder, "folder", text(f_.folderProperty), Value::of(folder));
     if (!f_.before.read || !f_.after.read) {
       unread(folder);
       return t_;
@@ -104,7 +102,7 @@ class FolderComparison {
             leftOut = true;
             skipped(path, "a name longer than 259 units, which the list leaves out");
           } else if (f_.ok) {
-            difference(path, "entry", nullptr, Json(utf8(b->name)));
+            difference(path, "entry", Value(), Value::of(utf8(b->name)));
           } else {
             ++missing;  // the list says it is not complete: one row says so
           }
@@ -113,20 +111,20 @@ class FolderComparison {
         } else if (!sameNames()) {
           changed(path, "came and went");  // between the two listings, as others did
         } else {
-          difference(path, "entry", text(p->name), nullptr);
+          difference(path, "entry", text(p->name), Value());
         }
       }
     }
     const bool complete = !leftOut;  // what OK should say
     if (f_.ok != complete) {
       Row r = row(RowKind::Difference, folder, "ok");
-      r.plugin = f_.ok;
-      r.system = complete;
+      r.plugin = Value::of(f_.ok);
+      r.system = Value::of(complete);
       if (missing) r.what = "the list lacks " + std::to_string(missing) + " of the entries the system lists";
       emit(r);
     }
     if (f_.ok && complete && sameNames() && static_cast<size_t>(f_.count) != f_.before.entries.size())
-      difference(folder, "count", Json(f_.count), Json(f_.before.entries.size()));
+      difference(folder, "count", Value::of(int64_t{f_.count}), Value::of(static_cast<int64_t>(f_.before.entries.size())));
     return t_;
   }
 
@@ -165,7 +163,7 @@ class FolderComparison {
         difference(path, field.key, field.plugin, field.before);
       }
     }
-    for (const auto& [key, answer] : p.notEmpty) difference(path, key, Json::parse(answer), nullptr);
+    for (const auto& [key, answer] : p.notEmpty) difference(path, key, answer, Value());
     if (!changedFields.empty()) {
       Row r = row(RowKind::Changed, path, changedFields);
       r.what = "changed";
@@ -190,15 +188,14 @@ class FolderComparison {
       const std::optional<FileData> reached = read_(plain, error);
       if (reached && sameEntry(*reached, *own)) {
         Row r = row(RowKind::Difference, path, "item");
-        r.plugin = nullptr;
-        r.system = utf8(plain);
+        r.system = Value::of(utf8(plain));
         r.what = "that path names the entry";
         emit(r);
       }
       return;
     }
     if (*p.item != plain) {
-      difference(path, "item", text(p.item), Json(utf8(plain)));
+      difference(path, "item", text(p.item), Value::of(utf8(plain)));
       return;
     }
     std::optional<FileData> reached = read_(*p.item, error);
@@ -206,8 +203,8 @@ class FolderComparison {
     if (!reached && p.item->size() >= MAX_PATH) reached = read_(verbatimPath(*p.item), error);
     if (!reached || !sameEntry(*reached, *own)) {
       Row r = row(RowKind::Difference, path, "item");
-      r.plugin = utf8(*p.item);
-      r.system = utf8(plain);
+      r.plugin = Value::of(utf8(*p.item));
+      r.system = Value::of(utf8(plain));
       r.what = reached ? "the path names another entry: " + describe(*reached) + ", this one " + describe(*own)
                        : "the system cannot open the path: " + systemMessage(error);
       emit(r);
@@ -224,8 +221,8 @@ class FolderComparison {
     const std::string why = systemMessage(f_.after.error);
     if (f_.ok) {
       Row r = row(RowKind::Difference, folder, "ok");
-      r.plugin = true;
-      r.system = false;
+      r.plugin = Value::of(true);
+      r.system = Value::of(false);
       r.what = "the system cannot list it: " + why;
       emit(r);
     } else {
@@ -240,7 +237,7 @@ class FolderComparison {
     r.field = field;
     return r;
   }
-  void difference(const std::string& path, const std::string& field, Json plugin, Json system) {
+  void difference(const std::string& path, const std::string& field, Value plugin, Value system) {
     Row r = row(RowKind::Difference, path, field);
     r.plugin = std::move(plugin);
     r.system = std::move(system);

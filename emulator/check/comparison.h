@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "plugin_reading.h"
 #include "system_reading.h"
 
@@ -26,7 +24,7 @@ struct Row {
   // "entry", "ok", "count", "folder", "audit"; for a change, the fields that
   // changed, comma-separated ("" for an entry that appeared or vanished).
   std::string field;
-  nlohmann::ordered_json plugin, system;  // the values, for a difference
+  Value plugin, system;  // the values, for a difference
   std::string what;  // a change: "appeared", "vanished", "changed"; a skip: the reason
 };
 

@@ -84,9 +84,9 @@ void audit(emu::Host& host, const std::wstring& folder, Report& report, Totals& 
   Row r;
   r.path = emu::toUtf8(folder);
   r.field = "audit";
-  r.plugin = {{"strings", a.strings}, {"objects", a.objects}, {"doubleReleases", a.doubleReleases},
-              {"contractFailures", a.contractFailures}};
-  r.system = nullptr;
+  r.plugin = Value::of(std::to_string(a.strings) + " strings, " + std::to_string(a.objects) + " objects, " +
+                       std::to_string(a.doubleReleases) + " double releases, " +
+                       std::to_string(a.contractFailures) + " contract failures");
   r.what = a.describe();
   while (!r.what.empty() && r.what.back() == '\n') r.what.pop_back();
   report.row(r);

@@ -1,7 +1,5 @@
 #include "plugin_reading.h"
 
-#include <nlohmann/json.hpp>
-
 #include "emulator/utf8.h"
 #include "printers.h"
 
@@ -27,7 +25,7 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-// Whether an answer is the empty value of its type; the answer as JSON.
+// Whether an answer is the empty value of its type; the answer.
 bool isEmpty(const flzcli::Answer& a, emu::Type type) {
   switch (type) {
     case emu::Type::Boolean: return !a.b;
@@ -36,16 +34,44 @@ bool isEmpty(const flzcli::Answer& a, emu::Type type) {
     default: return !a.text;
   }
 }
-std::string asJson(const flzcli::Answer& a, emu::Type type) {
+Value answerOf(const flzcli::Answer& a, emu::Type type) {
   switch (type) {
-    case emu::Type::Boolean: return a.b ? "true" : "false";
-    case emu::Type::Double: return nlohmann::json(a.d).dump();
-    case emu::Type::Integer: return std::to_string(a.i);
-    default: return a.text ? nlohmann::json(*a.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "null";
+    case emu::Type::Boolean: return Value::of(a.b);
+    case emu::Type::Double: return Value::of(a.d);
+    case emu::Type::Integer: return Value::of(int64_t{a.i});
+    default: return a.text ? Value::of(*a.text) : Value();
   }
 }
 
 }  // namespace
+
+Value Value::of(bool b) {
+  Value v;
+  v.kind = Kind::Boolean;
+  v.boolean = b;
+  return v;
+}
+Value Value::of(int64_t i) {
+  Value v;
+  v.kind = Kind::Integer;
+  v.integer = i;
+  return v;
+}
+Value Value::of(double d) {
+  Value v;
+  v.kind = Kind::Number;
+  v.number = d;
+  return v;
+}
+Value Value::of(std::string s) {
+  Value v;
+  v.kind = Kind::Text;
+  v.text = std::move(s);
+  return v;
+}
+bool Value::operator==(const Value& v) const {
+  return kind == v.kind && boolean == v.boolean && integer == v.integer && number == v.number && text == v.text;
+}
 
 void FolderGatherer::opening(const std::wstring& folder) {
   PluginFolder f;
@@ -90,7 +116,7 @@ void FolderGatherer::entry(const flzcli::EntryRecord& e) {
     bool read = false;
     for (const Method m : kRead) read = read || static_cast<size_t>(m) == k;
     if (!read && !isEmpty(e.answers[k], methods[k].result))
-      p.notEmpty.emplace_back(flzcli::jsonKey(methods[k].name), asJson(e.answers[k], methods[k].result));
+      p.notEmpty.emplace_back(flzcli::jsonKey(methods[k].name), answerOf(e.answers[k], methods[k].result));
   }
   // An entry of the folder at its depth; a folder the walk enters has had its
   // list made already, right above.

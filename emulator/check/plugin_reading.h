@@ -15,6 +15,24 @@
 
 namespace flzcheck {
 
+// A value a row shows: nil, a boolean, a whole number (an integer answer),
+// a number (a double answer) or a text.
+struct Value {
+  enum class Kind { Nil, Boolean, Integer, Number, Text };
+  Kind kind = Kind::Nil;
+  bool boolean = false;
+  int64_t integer = 0;
+  double number = 0;
+  std::string text;
+
+  static Value of(bool b);
+  static Value of(int64_t i);
+  static Value of(double d);
+  static Value of(std::string s);
+  bool operator==(const Value& v) const;
+  bool operator!=(const Value& v) const { return !(*this == v); }
+};
+
 // One entry, as the plugin answered for it.
 struct PluginEntry {
   int32_t index = 0;
@@ -26,8 +44,8 @@ struct PluginEntry {
   double physicalLength = 0, logicalLength = 0, created = 0, modified = 0;
   int32_t attributes = 0;
   // The answers the class reference says are always empty (nil, false, 0)
-  // that were not: the method's JSON key and the answer, as JSON.
-  std::vector<std::pair<std::string, std::string>> notEmpty;
+  // that were not: the method's JSON key and the answer.
+  std::vector<std::pair<std::string, Value>> notEmpty;
 };
 
 // One folder's list, and the system's listings around it.

@@ -6,6 +6,8 @@
 #include "output.h"
 #include "printers.h"
 
+#include <nlohmann/json.hpp>
+
 namespace flzcheck {
 
 namespace {
@@ -30,23 +32,36 @@ const char* kindName(RowKind kind) {
   return "";
 }
 
-// A value as the table shows it: a string in quotes by the names' rules,
-// nil, a whole number without a fraction, attributes in hex with their letters.
-std::string shown(const Json& v, const std::string& field) {
-  if (v.is_null()) return "nil";
-  if (v.is_string()) return "\"" + flzcli::shownName(v.get<std::string>()) + "\"";
-  if (field == "winFileAttributes" && v.is_number_integer()) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%x", v.get<uint32_t>());
-    return std::string(hex) + " (" + flzcli::attributeLetters(v.get<uint32_t>()) + ")";
+// A value as JSON gives it, as flz-list's JSON gives the answers.
+Json json(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Nil: return nullptr;
+    case Value::Kind::Boolean: return v.boolean;
+    case Value::Kind::Integer: return v.integer;
+    case Value::Kind::Number: return v.number;
+    case Value::Kind::Text: return v.text;
   }
-  if (v.is_number_float() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) < 1e18 &&
-      v.get<double>() == std::floor(v.get<double>())) {
-    char whole[32];
-    std::snprintf(whole, sizeof whole, "%.0f", v.get<double>());
-    return whole;
+  return nullptr;
+}
+
+// A value as the table shows it: a text in quotes by the names' rules, nil,
+// a whole number without a fraction, attributes in hex with their letters.
+std::string shown(const Value& v, const std::string& field) {
+  char text[48];
+  switch (v.kind) {
+    case Value::Kind::Nil: return "nil";
+    case Value::Kind::Boolean: return v.boolean ? "true" : "false";
+    case Value::Kind::Text: return "\"" + flzcli::shownName(v.text) + "\"";
+    case Value::Kind::Integer:
+      if (field != "winFileAttributes") return std::to_string(v.integer);
+      std::snprintf(text, sizeof text, "0x%x", static_cast<uint32_t>(v.integer));
+      return std::string(text) + " (" + flzcli::attributeLetters(static_cast<uint32_t>(v.integer)) + ")";
+    case Value::Kind::Number:
+      std::snprintf(text, sizeof text, std::fabs(v.number) < 1e18 && v.number == std::floor(v.number) ? "%.0f" : "%.17g",
+                    v.number);
+      return text;
   }
-  return v.dump();
+  return "";
 }
 
 std::string padded(const std::string& s, size_t width) { return s.size() >= width ? s : s + std::string(width - s.size(), ' '); }
@@ -108,8 +123,8 @@ void Report::rowLine(const Row& r, const std::string* caseName, const char* inde
     j["case"] = caseName ? Json(*caseName) : Json(nullptr);
     j["path"] = r.path;
     j["field"] = r.field;
-    j["plugin"] = r.plugin;
-    j["system"] = r.system;
+    j["plugin"] = json(r.plugin);
+    j["system"] = json(r.system);
     j["detail"] = r.what;
     flzcli::writeOut(line(j));
     return;

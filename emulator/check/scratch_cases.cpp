@@ -425,7 +425,8 @@ void changingFolder(CaseRun& run) {
   // Files come and go from the moment the list asks the host for the
   // folder's path until the list is made.
   std::atomic<bool> stop{false};
-  std::atomic<int> churned{0};
+  std::atomic<int> churned{0}, failed{0};
+  std::atomic<DWORD> firstError{0};
   std::thread churn;
   const std::wstring folder = verbatimPath(run.folder());
   run.host().config().onHostCall = [&](const std::string&) {
@@ -434,7 +435,11 @@ void changingFolder(CaseRun& run) {
       for (int k = 0; !stop; ++k) {
         HANDLE f = CreateFileW(entryPath(folder, L"comes " + std::to_wstring(k)).c_str(), GENERIC_WRITE, 0, nullptr,
                                CREATE_NEW, 0, nullptr);
-        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+        if (f != INVALID_HANDLE_VALUE) {
+          CloseHandle(f);
+        } else if (failed++ == 0) {
+          firstError = GetLastError();
+        }
         if (k >= 8) DeleteFileW(entryPath(folder, L"comes " + std::to_wstring(k - 8)).c_str());
         ++churned;
       }
@@ -457,7 +462,8 @@ void changingFolder(CaseRun& run) {
   int listed = 0;
   for (const PluginEntry& e : f.back().entries) listed += e.name && e.name->rfind(L"stays ", 0) == 0;
   run.expect(listed == kStaying, "each of the 2000 entries that stayed is listed once");
-  run.note(std::to_string(churned.load()) + " files made meanwhile");
+  run.note(std::to_string(churned - failed) + " files made meanwhile" +
+           (failed ? ", " + std::to_string(failed.load()) + " not: " + systemMessage(firstError) : ""));
 }
 
 void unreadableFolder(CaseRun& run) {

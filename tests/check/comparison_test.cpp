@@ -109,7 +109,7 @@ TEST(Comparison, EachAnswerThatDiffersIsOneRowNamingIt) {
       {"creationDate", [](PluginEntry& p) { p.created += 1; }},
       {"modificationDate", [](PluginEntry& p) { p.modified -= 1; }},
       {"winFileAttributes", [](PluginEntry& p) { p.attributes |= FILE_ATTRIBUTE_READONLY; }},
-      {"isBundle", [](PluginEntry& p) { p.notEmpty.emplace_back("isBundle", "true"); }},
+      {"isBundle", [](PluginEntry& p) { p.notEmpty.emplace_back("isBundle", flzcheck::Value::of(true)); }},
   };
   for (const auto& c : cases) {
     PluginFolder f = folderOf({file(L"a"), file(L"big", 5368709120)});
@@ -123,8 +123,8 @@ TEST(Comparison, EachAnswerThatDiffersIsOneRowNamingIt) {
   PluginFolder f = folderOf({file(L"big", 5368709120)});
   f.entries[0].logicalLength = 1073741824.0;
   const Row r = compared(f).at(0);
-  EXPECT_EQ(r.plugin, 1073741824.0);
-  EXPECT_EQ(r.system, 5368709120.0);
+  EXPECT_EQ(r.plugin, flzcheck::Value::of(1073741824.0));
+  EXPECT_EQ(r.system, flzcheck::Value::of(5368709120.0));
 }
 
 TEST(Comparison, AnAnswerThatChangedBetweenTheListingsIsAChange) {
