@@ -6,6 +6,7 @@ UNPACKED is the unpacked archive; FLZ_LIST and DLL are the build's, which ./run 
 """
 import json
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -144,10 +145,12 @@ class Programs(unittest.TestCase):
         self.check(run.returncode == 0 and not wine_noise(run.stderr), f"{what}: exit {run.returncode}, {run.stderr[-500:]}")
         if table:
             rows = run.stdout.decode("utf-8").splitlines()
-            cases = [r for r in rows if re.match(r"(pass|fail|skipped) +[a-z0-9-]+ +\S", r)]
+            cases = [r for r in rows if re.match(r"(pass|fail|skipped) +[a-z0-9-]+ +\S", r) or r.startswith("    ")]
             self.check(all(not r.startswith("fail") for r in cases), f"{what}: failed cases")
             self.check(re.search(rf"^cases: {len(cases)} run, \d+ passed, 0 failed, \d+ skipped$", run.stdout.decode(),
                                  re.M), f"{what}: the cases' summary")
+            self.check(re.search(r"^  1 skipped: the system cannot list it either: ", run.stdout.decode(), re.M),
+                       f"{what}: a line for each reason of a skip")
             scratch = re.search(r"^flz-check [\d.]+, scratch cases in (.*)$", rows[0])[1]
             self.check(not os.path.exists(unix_path(scratch)), f"{what}: {scratch} is removed")
             return cases
@@ -162,16 +165,35 @@ class Programs(unittest.TestCase):
                    f"{what}: {len(cases)} cases, {summary}")
         for c in cases:
             self.check(c["result"] == "pass" or (c["result"] == "skipped" and c["detail"]), f"{what}: {c}")
-        self.check(not [line for line in lines if line["kind"] == "difference"], f"{what}: no difference")
+        differences = [line for line in lines if line["kind"] == "difference"]
+        self.check(not differences, f"{what}: differences {differences[:10]}")
         self.check(not os.path.exists(unix_path(system["folder"])), f"{what}: {system['folder']} is removed")
-        self.check(re.fullmatch(r"[0-9a-f]{64}", system["pluginSha256"] or "") and system["pluginVersion"],
-                   f"{what}: the plugin's version and SHA-256: {system}")
+        with open(os.path.join(UNPACKED, "SHA256SUMS"), encoding="ascii") as f:
+            sums = dict(reversed(line.split()) for line in f)
+        self.check(system["pluginSha256"] == sums["FileListZEK.dll"] and system["pluginVersion"] == "1.0.0.0" and
+                   system["plugin"] == windows_path(os.path.join(UNPACKED, "FileListZEK.dll")),
+                   f"{what}: the plugin's path, version and SHA-256: {system}")
+        # Wine's own answers for a console program.
+        self.check(system["wine"] and system["windows"] and system["ansiCodePage"] == 1252 and
+                   system["oemCodePage"] == 437 and system["fileApisAnsi"] is True and system["fileSystem"],
+                   f"{what}: the system: {system}")
+        base = windows_path(folder[0]) if folder else "C:\\users\\" + pwd.getpwuid(os.getuid()).pw_name + "\\Temp"
+        self.check(re.fullmatch(re.escape(base) + r"\\flz-check-\d+-\d+", system["folder"]),
+                   f"{what}: made as {system['folder']}, in {base}")
         return cases
 
     def test_scratch(self):
-        """In Wine's temporary folder (on the disk), and in a folder given on tmpfs."""
-        for c in self.scratch_run():
+        """In Wine's temporary folder (on the disk), and in a folder given on tmpfs; the class
+        reference lists each case run."""
+        cases = self.scratch_run()
+        for c in cases:
             print(f"{c['result']:8} {c['case']:28} {c['detail']}")
+        with open(os.path.join(UNPACKED, "FileListZEK.md"), encoding="utf-8") as f:
+            reference = f.read()
+        table = reference[reference.index("| case | what it makes |"):]
+        listed = re.findall(r"`([a-z0-9-]+)`", "\n".join(line.split("|")[1] for line in table.splitlines()
+                                                         if line.startswith("| `")))
+        self.check(listed == [c["case"] for c in cases], f"the class reference lists {listed}")
         with tempfile.TemporaryDirectory(prefix="flz-release-", dir=SHARED_MEMORY) as shm:
             print("on tmpfs:")
             for row in self.scratch_run(shm, table=True):
@@ -189,6 +211,32 @@ class Programs(unittest.TestCase):
             entries += lines[-1]["entries"] if lines else 0
         self.check(entries >= 1500, f"{entries} entries checked")
 
+    def test_statuses(self):
+        """It only reads what it checks; each status but 0, 1 and 130 with its line."""
+        def snapshot():
+            return sorted((path, os.lstat(path).st_mtime_ns, os.lstat(path).st_size, os.lstat(path).st_mode)
+                          for folder, dirs, names in os.walk(self.root) for path in
+                          [os.path.join(folder, n) for n in dirs + names] + [folder])
+        before = snapshot()
+        run = released("flz-check.exe", "--recursive", self.root)
+        self.check(run.returncode == 0 and snapshot() == before, f"exit {run.returncode}; nothing changed")
+        alone = os.path.join(os.path.dirname(self.root), "alone")
+        os.mkdir(alone)
+        shutil.copy(os.path.join(UNPACKED, "flz-check.exe"), alone)
+        missing = os.path.join(self.root, "missing")
+        for args, status, said in (
+                ((os.path.join(alone, "flz-check.exe"), self.root), 2,
+                 f"flz-check: cannot load {windows_path(alone)}\\FileListZEK.dll"),
+                ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", "--recursive"), 64,
+                 "flz-check: --scratch excludes --recursive"),
+                ((os.path.join(UNPACKED, "flz-check.exe"), "--bogus"), 64,
+                 "flz-check: The following argument was not expected: --bogus"),
+                ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", missing), 70,
+                 f"flz-check: cannot make a scratch folder in {windows_path(missing)}: ")):
+            run = subprocess.run([WINE_RUN, *args], capture_output=True, env=user_env(), timeout=120)
+            self.check(run.returncode == status and wine_noise(run.stderr).decode().startswith(said),
+                       f"{args[1:]}: exit {run.returncode}, {run.stderr}")
+
     def test_fault(self):
         """A plugin whose data lengths drop their high word: each caught, named, status 1."""
         env = user_env(FAULTY_PLUGIN_TARGET=windows_path(os.path.abspath(os.path.join(UNPACKED, "FileListZEK.dll"))),
@@ -200,14 +248,22 @@ class Programs(unittest.TestCase):
             self.check(f"difference  {big}  {field}: plugin {2**30}, system {FIVE_GIB}\n" in text, f"{field}: {text}")
         self.check(run.returncode == 1 and wine_noise(run.stderr) == b"flz-check: 2 difference(s) between the plugin "
                    b"and the system\n", f"exit {run.returncode}, {run.stderr}")
+        self.check(re.search(r"^checked 9 entries in 1 folder: 2 differences, 0 changed during the check, 0 skipped$",
+                             text, re.M), f"the summary: {text[-300:]}")
         run = released("flz-check.exe", "--json", "--recursive", "--plugin", FAULTY_DLL, self.root, env=env)
         found = [(d["path"], d["field"], d["plugin"], d["system"]) for d in lines_of(run) if d["kind"] == "difference"]
         self.check(run.returncode == 1 and sorted(found) == [(big, "logicalDataLength", 2.0**30, float(FIVE_GIB)),
                                                              (big, "physicalDataLength", 2.0**30, float(FIVE_GIB))],
                    f"--json: {found}")
+        self.check(all(list(d) == KEYS[d["kind"]] for d in lines_of(run)), "--json: the keys of each kind")
         run = released("flz-check.exe", "--json", "--scratch", "--plugin", FAULTY_DLL, env=env)
-        failed = [c["case"] for c in lines_of(run) if c["kind"] == "case" and c["result"] == "fail"]
-        self.check(run.returncode == 1 and failed == ["sizes-past-4gib"], f"--scratch: exit {run.returncode}, {failed}")
+        lines = lines_of(run)
+        failed = [c for c in lines if c["kind"] == "case" and c["result"] == "fail"]
+        self.check(run.returncode == 1 and [c["case"] for c in failed] == ["sizes-past-4gib"] and
+                   "not so: the size of" in failed[0]["detail"], f"--scratch: exit {run.returncode}, {failed}")
+        rows = {(d["case"], d["field"]) for d in lines if d["kind"] == "difference"}
+        self.check(rows == {("sizes-past-4gib", "physicalDataLength"), ("sizes-past-4gib", "logicalDataLength")},
+                   f"--scratch: the failed case's differences: {rows}")
 
     def test_interrupt(self):
         """Ctrl-C during --scratch: the scratch folder is removed, and the status is 130."""
