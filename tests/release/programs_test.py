@@ -145,10 +145,11 @@ class Programs(unittest.TestCase):
         self.check(run.returncode == 0 and not wine_noise(run.stderr), f"{what}: exit {run.returncode}, {run.stderr[-500:]}")
         if table:
             rows = run.stdout.decode("utf-8").splitlines()
-            cases = [r for r in rows if re.match(r"(pass|fail|skipped) +[a-z0-9-]+ +\S", r) or r.startswith("    ")]
+            cases = [r for r in rows if re.match(r"(pass|fail|skipped) +[a-z0-9-]+ +\S", r)]
             self.check(all(not r.startswith("fail") for r in cases), f"{what}: failed cases")
             self.check(re.search(rf"^cases: {len(cases)} run, \d+ passed, 0 failed, \d+ skipped$", run.stdout.decode(),
                                  re.M), f"{what}: the cases' summary")
+            cases = [r for r in rows if r in cases or r.startswith("    ")]  # with the rows below them
             self.check(re.search(r"^  1 skipped: the system cannot list it either: ", run.stdout.decode(), re.M),
                        f"{what}: a line for each reason of a skip")
             scratch = re.search(r"^flz-check [\d.]+, scratch cases in (.*)$", rows[0])[1]
@@ -190,7 +191,7 @@ class Programs(unittest.TestCase):
             print(f"{c['result']:8} {c['case']:28} {c['detail']}")
         with open(os.path.join(UNPACKED, "FileListZEK.md"), encoding="utf-8") as f:
             reference = f.read()
-        table = reference[reference.index("| case | what it makes |"):]
+        table = reference[reference.index("| case | what it makes |"):].split("\n\n")[0]
         listed = re.findall(r"`([a-z0-9-]+)`", "\n".join(line.split("|")[1] for line in table.splitlines()
                                                          if line.startswith("| `")))
         self.check(listed == [c["case"] for c in cases], f"the class reference lists {listed}")
@@ -228,7 +229,7 @@ class Programs(unittest.TestCase):
                 ((os.path.join(alone, "flz-check.exe"), self.root), 2,
                  f"flz-check: cannot load {windows_path(alone)}\\FileListZEK.dll"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", "--recursive"), 64,
-                 "flz-check: --scratch excludes --recursive"),
+                 "flz-check: --recursive excludes --scratch"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--bogus"), 64,
                  "flz-check: The following argument was not expected: --bogus"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", missing), 70,
