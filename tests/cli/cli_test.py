@@ -338,7 +338,7 @@ class Cli(unittest.TestCase):
 
     def test_folders(self):
         """./run list without a FOLDER lists the current folder; a relative FOLDER is taken from it,
-        the physical one: from a link to sub/.deep, ".." is sub, as ls reads it."""
+        the physical one: from a link to sub/.deep, ".." is sub, as ls reads it; ./run check likewise."""
         root = os.path.realpath(self.root)
         run_script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN))), "run")
         link = os.path.join(root, "link to .deep")
@@ -355,6 +355,20 @@ class Cli(unittest.TestCase):
             self.check(header["folder"] == windows_path(folder) and header["ok"]
                        and sorted(e["name"] for e in entries) == sorted(os.listdir(folder)),
                        f"{args} from {here}: {header}")
+
+        # ./run check runs flz-check the same way: the current folder, its name, Wine's own failures.
+        run = subprocess.run([run_script, "check", "--json", "--recursive"], capture_output=True, timeout=500, cwd=root)
+        system, *rows, summary = lines_of(run)
+        self.check(run.returncode == 0 and system["folder"] == windows_path(root) and not rows
+                   and summary["differences"] == 0 and summary["entries"] > 10, f"./run check: {run.stderr[-300:]}")
+        run = subprocess.run([run_script, "check", "--bogus"], capture_output=True, timeout=500, cwd=root)
+        self.check(run.returncode == 64 and run.stderr.startswith(b"./run check: The following argument was not expected"),
+                   f"./run check --bogus: exit {run.returncode}, {run.stderr}")
+        env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows_path(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT="exit")
+        run = subprocess.run([run_script, "check", "--plugin", FAULTY_DLL, root], capture_output=True, timeout=500, env=env)
+        self.check(run.returncode == 70 and run.stderr.endswith(
+            b"./run check: the process ended with status 3 (Wine could not start, or the plugin ended it)\n"),
+            f"./run check, ended by the plugin: exit {run.returncode}, {run.stderr[-300:]}")
 
     def test_wrapper(self):
         """Whatever TMPDIR holds, a call lists; an interrupt ends it and the Windows program quietly,
