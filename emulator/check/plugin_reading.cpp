@@ -1,5 +1,8 @@
 #include "plugin_reading.h"
 
+#include <set>
+
+#include "comparison.h"
 #include "emulator/utf8.h"
 #include "printers.h"
 
@@ -124,9 +127,27 @@ void FolderGatherer::entry(const flzcli::EntryRecord& e) {
   open_[static_cast<size_t>(e.depth)].entries.push_back(std::move(p));
 }
 
+namespace {
+
+// Whether the list holds a name neither listing has: a name that came and
+// went between them, or one the plugin made up.
+bool namesInNeither(const PluginFolder& f) {
+  std::set<std::wstring> listed;
+  for (const SystemListing* l : {&f.before, &f.after})
+    for (const SystemEntry& e : l->entries) listed.insert(hostReading(e.name));
+  for (const PluginEntry& p : f.entries)
+    if (p.name && listed.count(*p.name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void FolderGatherer::closing() {
   PluginFolder& f = open_.back();
   f.after = listFolder(f.verbatim);
+  // In doubt, the folder is listed once more: the later listing shows
+  // whether it is changing.
+  if (f.after.read && namesInNeither(f)) f.after = listFolder(f.verbatim);
   if (open_.size() > 1) f.count = static_cast<int32_t>(f.entries.size());
   done_(f);
   open_.pop_back();
