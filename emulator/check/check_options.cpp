@@ -1,9 +1,7 @@
 #include "check_options.h"
 
-#include <CLI/CLI.hpp>
-
-#include "exit_status.h"
 #include "output.h"
+#include "parsing.h"
 
 namespace flzcheck {
 
@@ -38,19 +36,11 @@ ParsedCheck parseCheckOptions(const std::vector<std::string>& args) {
   app.add_option("FOLDER", folder, "The folder to check, or to make the cases in");
   app.footer(kFooter);
 
-  std::vector<const char*> argv{flzcli::commandName()};
-  for (const std::string& a : args) argv.push_back(a.c_str());
   ParsedCheck p;
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::CallForHelp&) {
-    p.out = app.help();
-    return p;
-  } catch (const CLI::ParseError& e) {
-    const std::string name = flzcli::commandName();
-    p.status = flzcli::kExitUsage;
-    p.err = name + ": " + e.what() + "\n" + CLI::Formatter().make_usage(&app, name) + "Run " + name +
-            " --help for the options.\n";
+  if (std::optional<flzcli::EarlyEnd> end = flzcli::parseArguments(app, args)) {
+    p.status = end->status;
+    p.out = end->out;
+    p.err = end->err;
     return p;
   }
   if (app.count("FOLDER")) o.folder = folder;

@@ -143,7 +143,7 @@ int scratchCommand(const CheckOptions& o) {
 }
 
 int runCommand() {
-  try {
+  return flzcli::guarded([] {
     flzcli::useBinaryOutput();
     catchInterrupts();
     ParsedCheck parsed = parseCheckOptions(flzcli::commandLineArguments());
@@ -153,19 +153,12 @@ int runCommand() {
       flzcli::writeErr(parsed.err);
       return parsed.status;
     }
-    return parsed.options->scratch ? scratchCommand(*parsed.options) : checkFolderCommand(*parsed.options);
-  } catch (const Interrupted&) {
-    return kExitInterrupted;  // whatever it made is removed
-  } catch (const flzcli::OutputClosed&) {
-    return flzcli::kExitDone;
-  } catch (const std::bad_alloc&) {
-    say("out of memory");
-  } catch (const std::exception& e) {
-    say(e.what());
-  } catch (...) {
-    say("an unknown failure");
-  }
-  return flzcli::kExitInternal;
+    try {
+      return parsed.options->scratch ? scratchCommand(*parsed.options) : checkFolderCommand(*parsed.options);
+    } catch (const Interrupted&) {
+      return kExitInterrupted;  // whatever it made is removed
+    }
+  });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "output.h"
 
@@ -49,6 +51,21 @@ int recorded(int status) {
     CloseHandle(file);
   }
   return status;
+}
+
+int guarded(const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const OutputClosed&) {
+    return kExitDone;  // the reader has all it wanted
+  } catch (const std::bad_alloc&) {
+    say("out of memory");
+  } catch (const std::exception& e) {
+    say(e.what());
+  } catch (...) {
+    say("an unknown failure");
+  }
+  return kExitInternal;
 }
 
 }  // namespace flzcli

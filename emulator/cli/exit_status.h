@@ -5,6 +5,8 @@
 // anywhere, with 70 and a line.
 #pragma once
 
+#include <functional>
+
 namespace flzcli {
 
 // The statuses of flz-list; flz-check ends with the same where they apply.
@@ -22,5 +24,9 @@ void prepareEnd(void (*onCrash)() = nullptr);
 
 // Writes the status to the status file, if there is one, and answers it.
 int recorded(int status);
+
+// Runs the program's work and answers its status: a reader of the output
+// that went away ends it with 0, anything thrown with a line and 70.
+int guarded(const std::function<int()>& work);
 
 }  // namespace flzcli

@@ -116,7 +116,7 @@ int run(const Options& options, ULONGLONG startMs) {
 
 int runCommand() {
   const ULONGLONG startMs = GetTickCount64();
-  try {
+  return guarded([&] {
     useBinaryOutput();
     Parsed parsed = parseOptions(commandLineArguments());
     if (!parsed.options) {
@@ -126,16 +126,7 @@ int runCommand() {
       return parsed.status;
     }
     return run(*parsed.options, startMs);
-  } catch (const OutputClosed&) {
-    return kExitDone;  // the reader has all it wanted
-  } catch (const std::bad_alloc&) {
-    say("out of memory");
-  } catch (const std::exception& e) {
-    say(e.what());
-  } catch (...) {
-    say("an unknown failure");
-  }
-  return kExitInternal;
+  });
 }
 
 }  // namespace

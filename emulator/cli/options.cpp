@@ -1,13 +1,12 @@
 // The options, their values and the help, all from one set of CLI11 definitions.
 #include "options.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
 
 #include "output.h"
+#include "parsing.h"
 
 namespace flzcli {
 
@@ -132,18 +131,11 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   std::string folder;
   app.add_option("FOLDER", folder, "A Windows or Unix path (default: the current folder)");
 
-  std::vector<const char*> argv{commandName()};
-  for (const std::string& a : args) argv.push_back(a.c_str());
   Parsed p;
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::CallForHelp&) {
-    p.out = app.help();
-    return p;
-  } catch (const CLI::ParseError& e) {
-    p.status = kExitUsage;
-    p.err = std::string(commandName()) + ": " + e.what() + "\n" + CLI::Formatter().make_usage(&app, commandName()) +
-            "Run " + commandName() + " --help for the options.\n";
+  if (std::optional<EarlyEnd> end = parseArguments(app, args)) {
+    p.status = end->status;
+    p.out = end->out;
+    p.err = end->err;
     return p;
   }
 
