@@ -1,5 +1,6 @@
 #include "check_options.h"
 
+#include "exit_status.h"
 #include "output.h"
 #include "parsing.h"
 
@@ -29,9 +30,9 @@ ParsedCheck parseCheckOptions(const std::vector<std::string>& args) {
   app.add_option("--plugin", o.plugin, "Default: FileListZEK.dll in this program's folder")
       ->type_name("DLL")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  CLI::Option* recursive = app.add_flag("--recursive", o.recursive, "Check sub-folders too (not links to folders)");
+  app.add_flag("--recursive", o.recursive, "Check sub-folders too (not links to folders)");
   app.add_flag("--json", o.json, "JSON lines, one object a line");
-  app.add_flag("--scratch", o.scratch, "Make and check the hard cases, then remove them")->excludes(recursive);
+  app.add_flag("--scratch", o.scratch, "Make and check the hard cases, then remove them");
   std::string folder;
   app.add_option("FOLDER", folder, "The folder to check, or to make the cases in");
   app.footer(kFooter);
@@ -41,6 +42,12 @@ ParsedCheck parseCheckOptions(const std::vector<std::string>& args) {
     p.status = end->status;
     p.out = end->out;
     p.err = end->err;
+    return p;
+  }
+  if (o.scratch && o.recursive) {  // checked here: CLI11 would crowd the help with it
+    const std::string name = flzcli::commandName();
+    p.status = flzcli::kExitUsage;
+    p.err = name + ": --scratch excludes --recursive\nRun " + name + " --help for the options.\n";
     return p;
   }
   if (app.count("FOLDER")) o.folder = folder;

@@ -218,6 +218,10 @@ class Programs(unittest.TestCase):
             return sorted((path, os.lstat(path).st_mtime_ns, os.lstat(path).st_size, os.lstat(path).st_mode)
                           for folder, dirs, names in os.walk(self.root) for path in
                           [os.path.join(folder, n) for n in dirs + names] + [folder])
+        run = released("flz-check.exe", "-h")
+        wide = [line for line in run.stdout.splitlines() if len(line.decode("utf-8")) > 80]
+        self.check(run.returncode == 0 and b"Usage: flz-check [OPTIONS] [FOLDER]" in run.stdout and not wide,
+                   f"-h: exit {run.returncode}, lines past 80 columns: {wide}")
         before = snapshot()
         run = released("flz-check.exe", "--recursive", self.root)
         self.check(run.returncode == 0 and snapshot() == before, f"exit {run.returncode}; nothing changed")
@@ -229,7 +233,7 @@ class Programs(unittest.TestCase):
                 ((os.path.join(alone, "flz-check.exe"), self.root), 2,
                  f"flz-check: cannot load {windows_path(alone)}\\FileListZEK.dll"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", "--recursive"), 64,
-                 "flz-check: --recursive excludes --scratch"),
+                 "flz-check: --scratch excludes --recursive"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--bogus"), 64,
                  "flz-check: The following argument was not expected: --bogus"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", missing), 70,
