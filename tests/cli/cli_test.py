@@ -391,17 +391,17 @@ class Cli(unittest.TestCase):
         os.makedirs(os.path.join(deep, "build"))
         checkout = os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN)))
         os.symlink(os.path.join(checkout, "build", "wine-tmp"), os.path.join(deep, "build", "wine-tmp"))
-        run = subprocess.run([os.path.join(tools, "host-run"), FLZ_HOST, "--plugin", DLL, root], capture_output=True,
+        run = subprocess.run([os.path.join(tools, "host-run"), FLZ_LIST, "--plugin", DLL, root], capture_output=True,
                              timeout=500, env=dict(os.environ, WINEPREFIX=os.path.join(checkout, "build", "wineprefix")))
         self.check(run.returncode == 0 and not run.stderr, f"a checkout {len(deep)} long: exit {run.returncode}, {run.stderr[-300:]}")
 
         def windows_programs(session):
-            """The processes of the session that run flz-host.exe, with the Unix path of their status file."""
+            """The processes of the session that run flz-list.exe, with the Unix path of their status file."""
             found = {}
             for pid in subprocess.run(["pgrep", "-s", str(session)], capture_output=True, text=True).stdout.split():
                 try:
                     with open(f"/proc/{pid}/cmdline", "rb") as f:
-                        if b"flz-host.exe" not in f.read():
+                        if b"flz-list.exe" not in f.read():
                             continue
                     with open(f"/proc/{pid}/environ", "rb") as f:
                         env = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
@@ -551,7 +551,7 @@ class Cli(unittest.TestCase):
     def test_parallel(self):
         """Calls started together after a source changed: one builds, all list. In a copy of the
         checkout's run and tools/ (no file of the checkout changes), whose stand-in sources build
-        by copying this build's flz-host and DLL, and which shares the checkout's Wine prefix."""
+        by copying this build's flz-list and DLL, and which shares the checkout's Wine prefix."""
         root = self.root
         source = os.path.dirname(os.path.dirname(os.path.abspath(HOST_RUN)))
         copy = os.path.join(os.path.dirname(root), "checkout")
@@ -564,19 +564,19 @@ class Cli(unittest.TestCase):
         with open(os.path.join(copy, "CMakeLists.txt"), "w", encoding="utf-8") as f:
             f.write(f"""cmake_minimum_required(VERSION 3.20)
 project(stand_in NONE)
-add_custom_command(OUTPUT emulator/flz-host.exe plugin/FileListZEK.dll
-                   COMMAND ${{CMAKE_COMMAND}} -E copy [==[{os.path.abspath(FLZ_HOST)}]==] emulator/flz-host.exe
+add_custom_command(OUTPUT emulator/flz-list.exe plugin/FileListZEK.dll
+                   COMMAND ${{CMAKE_COMMAND}} -E copy [==[{os.path.abspath(FLZ_LIST)}]==] emulator/flz-list.exe
                    COMMAND ${{CMAKE_COMMAND}} -E copy [==[{os.path.abspath(DLL)}]==] plugin/FileListZEK.dll
-                   COMMAND ${{CMAKE_COMMAND}} -E touch emulator/flz-host.exe plugin/FileListZEK.dll
+                   COMMAND ${{CMAKE_COMMAND}} -E touch emulator/flz-list.exe plugin/FileListZEK.dll
                    DEPENDS ${{CMAKE_SOURCE_DIR}}/source.txt)
-add_custom_target(programs ALL DEPENDS emulator/flz-host.exe plugin/FileListZEK.dll)
+add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.dll)
 """)
         stand_in = os.path.join(copy, "source.txt")
         open(stand_in, "w").close()
         first = subprocess.run([os.path.join(copy, "run"), "list", root], capture_output=True, timeout=500)
         self.check(first.returncode == 0 and b"./run list: building the plugin and the emulator in build/release"
                    in first.stderr, f"the first build: exit {first.returncode}, {first.stderr[-500:]}")
-        for built in ("emulator/flz-host.exe", "plugin/FileListZEK.dll"):  # older than the source now
+        for built in ("emulator/flz-list.exe", "plugin/FileListZEK.dll"):  # older than the source now
             os.utime(os.path.join(copy, "build", "release", built), (time.time() - 60,) * 2)
         os.utime(stand_in)
         calls = [subprocess.Popen([os.path.join(copy, "run"), "list", root], stdout=subprocess.PIPE,
