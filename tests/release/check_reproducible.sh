@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# check_reproducible.sh SOURCE WORK: makes two checkouts of SOURCE's working tree,
+# check_reproducible.sh SOURCE WORK UNPACKED: makes two checkouts of SOURCE's working tree,
 # as one commit of the same date, at paths of different lengths and with
 # different file times, runs the release build in each, a few seconds apart,
 # and compares the DLLs, the programs and the archives byte for byte. The
 # archive must hold exactly its seven files, dated from the commit, whose
 # SHA256SUMS check; the DLL, stripped for release, keeps the tables the plugin
 # DLLs must have; the programs are stripped 32-bit console programs that need
-# no DLL but the system's. The archive stays unpacked in WORK/unpacked for
-# the tests of the programs.
+# no DLL but the system's. The archive, unpacked, is left for the tests of
+# the programs at UNPACKED (a link, switched at once to this archive's
+# folder, so that a run beside this one never reads half of one).
 set -euo pipefail
-source=$1
+source=$1 unpacked=$3
 # A folder of this call's own beside WORK, so that runs side by side do not meet.
 work=$(mktemp -d "$2.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
@@ -57,5 +58,19 @@ for program in flz-list.exe flz-check.exe; do
   done
 done
 
-[ $status -eq 0 ] && echo "ok   $(cat "$work/a.out")"
-exit $status
+[ $status -eq 0 ] || exit $status
+
+# One folder per archive, named by its SHA-256, beside the link; folders of
+# other archives go once no run can still be reading them.
+kept="$unpacked.archives"
+sum=$(sha256sum "$zip_a" | cut -c1-16)
+mkdir -p "$kept"
+if [ ! -d "$kept/$sum" ]; then
+  new=$(mktemp -d "$kept/.new.XXXXXX")
+  cp -a "$work/unpacked/." "$new/"
+  mv -T "$new" "$kept/$sum" 2>/dev/null || rm -rf -- "$new"
+fi
+touch "$kept/$sum"
+ln -s "$kept/$sum" "$unpacked.$$" && mv -T "$unpacked.$$" "$unpacked"
+find "$kept" -mindepth 1 -maxdepth 1 -mmin +60 ! -name "$sum" -exec rm -rf -- {} +
+echo "ok   $(cat "$work/a.out")"
