@@ -51,7 +51,7 @@ std::string shown(const Value& v, const std::string& field) {
   switch (v.kind) {
     case Value::Kind::Nil: return "nil";
     case Value::Kind::Boolean: return v.boolean ? "true" : "false";
-    case Value::Kind::Text: return "\"" + flzcli::shownName(v.text) + "\"";
+    case Value::Kind::Text: return flzcli::shown(v.text);
     case Value::Kind::Integer:
       if (field != "winFileAttributes") return std::to_string(v.integer);
       std::snprintf(text, sizeof text, "0x%x", static_cast<uint32_t>(v.integer));
@@ -95,23 +95,23 @@ void Report::system(const SystemInfo& s, const std::string& folder, bool scratch
     return;
   }
   std::string text = std::string("flz-check ") + FLZ_VERSION + (scratch ? ", scratch cases in " : ", checking ") +
-                     flzcli::shownPath(folder) + "\n";
+                     flzcli::shown(folder) + "\n";
   text += "system: " + s.windows + (s.wine ? " (Wine " + *s.wine + ")" : "") + "; code pages: ANSI " +
           std::to_string(s.ansiCodePage) + ", OEM " + std::to_string(s.oemCodePage) + "; file functions: " +
           (s.fileApisAnsi ? "ANSI" : "OEM") + "\n";
   if (s.volumeError) {
-    text += "volume: " + flzcli::shownPath(s.volume) + ", not read: " + *s.volumeError + "\n";
+    text += "volume: " + flzcli::shown(s.volume) + ", not read: " + *s.volumeError + "\n";
   } else {
     char serial[16], flags[16];
     std::snprintf(serial, sizeof serial, "%04X-%04X", s.volumeSerial >> 16, s.volumeSerial & 0xFFFF);
     std::snprintf(flags, sizeof flags, "0x%08x", s.volumeFlags);
     std::string names;
     for (const std::string& n : volumeFlagNames(s.volumeFlags)) names += " " + n;
-    text += "volume: " + flzcli::shownPath(s.volume) + " \"" + flzcli::shownName(s.volumeName) + "\", " +
+    text += "volume: " + flzcli::shown(s.volume) + " " + flzcli::shown(s.volumeName) + ", " +
             s.fileSystem + ", serial " + serial + ", names up to " + std::to_string(s.maxNameLength) +
             " units, flags " + flags + ":" + names + "\n";
   }
-  text += "plugin: " + flzcli::shownPath(s.plugin) + ", version " + s.pluginVersion.value_or("unknown") +
+  text += "plugin: " + flzcli::shown(s.plugin) + ", version " + s.pluginVersion.value_or("unknown") +
           ", SHA-256 " + s.pluginSha256.value_or("unknown") + "\n";
   flzcli::writeOut(text);
 }
@@ -129,7 +129,7 @@ void Report::rowLine(const Row& r, const std::string* caseName, const char* inde
     flzcli::writeOut(line(j));
     return;
   }
-  std::string text = std::string(indent) + padded(kindName(r.kind), 12) + flzcli::shownPath(r.path) + "  ";
+  std::string text = std::string(indent) + padded(kindName(r.kind), 12) + flzcli::shown(r.path) + "  ";
   switch (r.kind) {
     case RowKind::Difference:
       text += r.field + ": plugin " + shown(r.plugin, r.field) + ", system " + shown(r.system, r.field);

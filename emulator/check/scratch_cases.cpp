@@ -30,7 +30,7 @@ using Names = std::vector<std::wstring>;
 constexpr WalkOptions kRecursive{Sort::None, true};
 
 std::string utf8(const std::wstring& s) { return emu::toUtf8(s); }
-std::string quoted(const std::wstring& s) { return "\"" + flzcli::shownName(utf8(s)) + "\""; }
+std::string quoted(const std::wstring& s) { return flzcli::shown(utf8(s)); }
 
 uint64_t fileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms = 0) {
   const SYSTEMTIME t{year, month, 0, day, hour, minute, second, ms};

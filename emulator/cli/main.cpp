@@ -65,7 +65,14 @@ int run(const Options& options, ULONGLONG startMs) {
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {
-    say(host.error().empty() ? "cannot load the plugin " + plugin : host.error());
+    // The emulator's message names the DLL as it is; here it is shown as every path is.
+    std::string why = host.error().empty() ? "cannot load the plugin " + plugin : host.error();
+    for (size_t at = why.find(plugin); !plugin.empty() && at != std::string::npos; at = why.find(plugin, at)) {
+      const std::string path = shown(plugin);
+      why.replace(at, plugin.size(), path);
+      at += path.size();
+    }
+    say(why);
     return kExitNoClass;
   }
   const emu::ClassInfo* info = host.findClass(kClassName);
@@ -107,7 +114,7 @@ int run(const Options& options, ULONGLONG startMs) {
   flushOut();
   if (options.stats) say(statsLine(walked.entries, options.repeat, startMs));
   if (!walked.header.ok) {
-    say("the list of " + shownPath(emu::toUtf8(folder)) + " is not OK: no such folder, not a folder, or it cannot be read");
+    say("the list of " + shown(emu::toUtf8(folder)) + " is not OK: no such folder, not a folder, or it cannot be read");
   }  // each sub-folder not read has had its line
   // An audit not clean wins over a list not OK.
   if (status == kExitDone && (!walked.header.ok || walked.unreadable)) status = kExitNotOk;

@@ -37,8 +37,8 @@ class JsonPrinter : public Printer {
 };
 
 // A header line, then one line per entry: kind, size, modification time
-// in UTC, attribute letters, name (indented by depth, control characters and
-// backslashes escaped); with recursion a folder whose list is not OK is
+// in UTC, attribute letters, name (indented by depth, shown as one reading);
+// with recursion a folder whose list is not OK is
 // marked unreadable, one not entered so.
 class TablePrinter : public Printer {
  public:
@@ -63,17 +63,16 @@ std::string auditLine(const emu::Audit& audit, bool soaked, std::optional<int64_
 std::string utcDateTime(double seconds1904);
 // R H S D A always (a dash when clear), then the letters of any other bits set.
 std::string attributeLetters(uint32_t attributes);
-// A name as a terminal should show it, character by character: a backslash
-// as \\, a character below 32 or 127 as an escape (\n, \t, \r, \x1b), a C1
-// control, U+2028, U+2029 or a bidirectional control as \u{202e}, and a byte
-// that is not UTF-8 as \xff, so that no name moves the cursor, starts or
-// reorders a row or sends the terminal a command. With backslashes false, a
-// backslash stays one backslash.
-std::string shownName(const std::string& name, bool backslashes = true);
-// A Windows path by the same rules, each backslash (a separator: no name of a
-// Windows path holds one) as one backslash; in double quotes when it is empty
-// or a name in it begins or ends with a space, so that a name of spaces shows.
-std::string shownPath(const std::string& path);
+// A name or a path as one reading, which a shell reads back as that text: as
+// it is where a shell takes it so, else quoted as `ls --quoting-style=shell-escape`
+// quotes it (in single quotes, or in double quotes where that spares a \';
+// controls, bytes that are not UTF-8 and the characters ls escapes, C1
+// controls, U+2028 and U+2029, in $'...' as ls writes them). The
+// bidirectional controls, which ls leaves alone, go in $'...' too, as \u and
+// four hex digits. So no name moves the cursor, starts or reorders a row or
+// sends the terminal a command, and two names never show alike.
+void appendShown(std::string& out, const std::string& text);
+std::string shown(const std::string& text);
 // A string as JSON, quoted; invalid UTF-8 becomes U+FFFD.
 void appendJsonString(std::string& out, const std::string& text);
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -66,71 +67,150 @@ std::string attributeLetters(uint32_t attributes) {
 
 namespace {
 
+// The bidirectional controls, which reorder a row. ls leaves them to the
+// terminal; here they are escaped by their code point.
+bool bidirectional(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // Characters that a terminal obeys or that reorder or break a row: the C1
 // controls, the line and paragraph separators and the bidirectional controls.
 bool obeyed(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E || c == 0x200F ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || bidirectional(c);
+}
+
+// How one ASCII character stands in shell-escape quoting.
+enum class Ascii {
+  Plain,    // as it is, quoted or not
+  Special,  // as it is, but only inside quotes
+  Quote,    // the single quote
+  Escaped,  // a control: only as an escape
+};
+
+Ascii asciiKind(unsigned char c, size_t at, size_t size) {
+  if (c < 32 || c == 127) return Ascii::Escaped;
+  if (std::isalnum(c)) return Ascii::Plain;
+  switch (c) {
+    case '\'': return Ascii::Quote;
+    case '#': case '~': return at == 0 ? Ascii::Special : Ascii::Plain;  // a comment, a home folder
+    case '{': case '}': return size == 1 ? Ascii::Special : Ascii::Plain;
+    case ' ': case '!': case '"': case '$': case '&': case '(': case ')': case '*': case ';': case '<':
+    case '=': case '>': case '?': case '[': case '\\': case '^': case '`': case '|':
+      return Ascii::Special;
+    default: return Ascii::Plain;
+  }
+}
+
+// What fits inside double quotes unchanged, as ls reads it: quoting a name
+// that holds a single quote in double quotes then needs no \'.
+bool fitsDoubleQuotes(unsigned char c, size_t at, size_t size) {
+  if (c == ' ' || c == '\'') return true;
+  if (c == '#' || c == '~') return at == 0;
+  if (c == '{' || c == '}') return size == 1;
+  return asciiKind(c, at, size) == Ascii::Plain;
+}
+
+void appendEscape(std::string& out, const char* pattern, unsigned value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, pattern, value);
+  out += buffer;
 }
 
 }  // namespace
 
-std::string shownName(const std::string& name, bool backslashes) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (size_t k = 0; k < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[k]);
+void appendShown(std::string& out, const std::string& text) {
+  // First, whether the text needs quotes at all, and which.
+  bool quotes = text.empty(), escapes = false, singleQuote = false, doubleQuotes = true;
+  for (size_t k = 0; k < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
     if (c >= 0x80) {
-      const size_t n = utf8Sequence(name, k);
-      if (n == 0) {  // not UTF-8: the byte itself, always 0x80 or more
-        shown += "\\x";
-        shown += kHex[c >> 4];
-        shown += kHex[c & 15];
-        ++k;
-        continue;
+      const size_t n = utf8Sequence(text, k);
+      escapes = escapes || n == 0 || obeyed(utf8CodePoint(text, k, n));
+      k += n ? n : 1;
+      continue;
+    }
+    const Ascii kind = asciiKind(c, k, text.size());
+    quotes = quotes || kind != Ascii::Plain;
+    escapes = escapes || kind == Ascii::Escaped;
+    singleQuote = singleQuote || kind == Ascii::Quote;
+    doubleQuotes = doubleQuotes && fitsDoubleQuotes(c, k, text.size());
+    ++k;
+  }
+  if (!quotes && !escapes) {
+    out += text;
+    return;
+  }
+  if (singleQuote && doubleQuotes && !escapes) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
+  // In single quotes, each run of escapes in $'...', each quote as \'.
+  bool inEscapes = false;
+  const auto escape = [&] {
+    if (!inEscapes) out += "'$'";
+    inEscapes = true;
+  };
+  const auto plain = [&] {
+    if (inEscapes) out += "''";
+    inEscapes = false;
+  };
+  out += '\'';
+  for (size_t k = 0; k < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    if (c >= 0x80) {
+      const size_t n = utf8Sequence(text, k);
+      const char32_t code = n ? utf8CodePoint(text, k, n) : 0;
+      if (n && !obeyed(code)) {
+        plain();
+        out.append(text, k, n);
+      } else if (n && bidirectional(code)) {
+        escape();
+        appendEscape(out, "\\u%04x", static_cast<unsigned>(code));
+      } else {  // each byte in octal: not UTF-8, or a character ls escapes so
+        escape();
+        for (size_t m = 0; m < (n ? n : 1); ++m)
+          appendEscape(out, "\\%03o", static_cast<unsigned char>(text[k + m]));
       }
-      const char32_t code = utf8CodePoint(name, k, n);
-      if (obeyed(code)) shown += format("\\u{%x}", static_cast<unsigned>(code));
-      else shown.append(name, k, n);
-      k += n;
+      k += n ? n : 1;
       continue;
     }
     ++k;
-    if (c >= 32 && c != 127 && (c != '\\' || !backslashes)) {
-      shown += static_cast<char>(c);
+    if (c == '\'') {
+      out += "'\\''";  // closes what is open, a quote, and opens single quotes
+      inEscapes = false;
       continue;
     }
-    shown += '\\';
-    switch (c) {
-      case '\\': shown += '\\'; break;
-      case '\n': shown += 'n'; break;
-      case '\t': shown += 't'; break;
-      case '\r': shown += 'r'; break;
-      default:
-        shown += 'x';
-        shown += kHex[c >> 4];
-        shown += kHex[c & 15];
+    if (c >= 32 && c != 127) {
+      plain();
+      out += static_cast<char>(c);
+      continue;
+    }
+    escape();
+    static const char kLetters[] = "abtnvfr";  // \a (7) to \r (13)
+    if (c >= 7 && c <= 13) {
+      out += '\\';
+      out += kLetters[c - 7];
+    } else {
+      appendEscape(out, "\\%03o", c);
     }
   }
-  return shown;
+  out += '\'';
 }
 
-std::string shownPath(const std::string& path) {
-  bool quoted = path.empty();
-  for (size_t k = 0; k < path.size() && !quoted; ++k) {
-    const bool atEdge = k == 0 || k + 1 == path.size() || path[k - 1] == '\\' || path[k + 1] == '\\';
-    quoted = path[k] == ' ' && atEdge;
-  }
-  const std::string shown = shownName(path, false);
-  return quoted ? '"' + shown + '"' : shown;
+std::string shown(const std::string& text) {
+  std::string out;
+  appendShown(out, text);
+  return out;
 }
 
 void Printer::cannotRead(const EntryRecord& e) {
-  out_.say("cannot read " + shownPath(e.item().value_or(e.path)));
+  out_.say("cannot read " + shown(e.item().value_or(e.path)));
 }
 
 void TablePrinter::header(const ListHeader& h) {
-  out_.line("Folder: " + (h.folder ? shownPath(*h.folder) : "(nil)") +
+  out_.line("Folder: " + (h.folder ? shown(*h.folder) : "(nil)") +
             format("   OK: %s   Count: %d\n", h.ok ? "true" : "false", h.count));
   out_.line(format("%-6s  %15s  %-19s  %-8s  %s\n", "kind", "size", "modified (UTC)", "attrs", "name"));
 }
@@ -143,7 +223,8 @@ void TablePrinter::entry(const EntryRecord& e) {
                  utcDateTime(e[kModified].d).c_str(),
                  attributeLetters(static_cast<uint32_t>(e.winFileAttributes())).c_str());
   line_.append(2 * static_cast<size_t>(e.depth), ' ');
-  line_ += e.name() ? shownName(*e.name()) : "(nil)";
+  if (e.name()) appendShown(line_, *e.name());
+  else line_ += "(nil)";
   if (recursive_ && e.directory()) {
     if (e.listOk == false) line_ += "  (unreadable)";
     if (!e.listOk) line_ += "  (not entered)";

@@ -82,6 +82,26 @@ def lines_of(run):
     return [json.loads(line) for line in text.split("\n")[:-1]]  # U+2028 is no line end
 
 
+def read_back(forms):
+    """What a shell reads from each printed form: the text itself, as one word each."""
+    run = subprocess.run(["bash", "-c", "printf '%s\\0' " + " ".join(forms)], capture_output=True,
+                         env=dict(os.environ, LC_ALL="C.UTF-8"))
+    words = run.stdout.split(b"\0")[:-1]
+    return [w.decode("utf-8", errors="surrogateescape") for w in words] if len(words) == len(forms) else None
+
+
+def table_rows(rows):
+    """The rows after the header as (depth, name as a shell reads it, the name's printed form)."""
+    column = rows[1].index("name")
+    out = []
+    for r in rows[2:]:
+        field = r[column:].removesuffix("  (unreadable)").removesuffix("  (not entered)")
+        form = field.lstrip(" ")
+        out.append(((len(field) - len(form)) // 2, form))
+    names = read_back([form for _, form in out]) or [None] * len(out)
+    return [(depth, name, form) for (depth, form), name in zip(out, names)]
+
+
 def windows_path(path):
     """An absolute Unix path as Wine's Z: drive shows it."""
     return "Z:" + path.replace("/", "\\")
@@ -471,13 +491,13 @@ class Cli(unittest.TestCase):
                            f"{e['path']} after {parent['path']}")
 
         run = faulty("unreadable", "--recursive", root)
-        self.check(run.returncode == 1 and run.stderr.decode("utf-8") == f"./run list: cannot read {windows_path(unreadable)}\n",
+        self.check(run.returncode == 1 and run.stderr.decode("utf-8") == f"./run list: cannot read '{windows_path(unreadable)}'\n",
                    f"table: exit {run.returncode}, {run.stderr}")
         rows = run.stdout.decode("utf-8").splitlines()
         marked = [r for r in rows if r.endswith("(unreadable)")]
         self.check(len(marked) == 1 and "locked" in marked[0], f"the unreadable folder marked: {marked}")
         entered = sorted(r.split()[-3] for r in rows if r.endswith("(not entered)"))
-        self.check(entered == ["star*dir", "up"], f"the link and the unnamed folder marked as not entered: {entered}")
+        self.check(entered == ["'star*dir'", "up"], f"the link and the unnamed folder marked as not entered: {entered}")
         # Only the unreadable folder is an error.
         run = flz("--recursive", root)
         self.check(run.returncode == 0 and not run.stderr, f"without the fault: exit {run.returncode}, {run.stderr}")
@@ -545,7 +565,7 @@ class Cli(unittest.TestCase):
             self.check(run.returncode == 0 and "modified (UTC)" in rows[1], f"{zone}: {rows[:2]}")
             for name, moment in moments.items():
                 want = "%04d-%02d-%02d %02d:%02d:%02d" % moment
-                row = next((r for r in rows if r.endswith("  " + name)), "")
+                row = next((r for r in rows if r.endswith(f"  '{name}'")), "")  # quoted: a space in each
                 self.check(f"  {want}  " in row, f"{zone}, {name}: {row!r}, want {want}")
 
     def test_parallel(self):
@@ -634,28 +654,31 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
         run = flz("--recursive", root)
         self.check(run.returncode == 0, f"exit {run.returncode}")
         rows = run.stdout.decode("utf-8").splitlines()
-        # Names shown, not obeyed: each one row, with its controls and backslashes escaped.
+        # Names shown, not obeyed: one row each, nothing in it a terminal obeys, and each
+        # printed form read back by a shell as the name itself.
         odd = os.path.join(os.path.dirname(root), "odd")  # beside the fixture, which the rows above list
         os.mkdir(odd)
-        shown = {"two\nlines": "two\\nlines", "\x1b[2Jclear": "\\x1b[2Jclear", "tab\there": "tab\\there",
-                 "\x1b]0;title\x07": "\\x1b]0;title\\x07", "back\\slash": "back\\\\slash", "del\x7f": "del\\x7f",
-                 "\u009b31m\u0085\u202etxt.exe": "\\u{9b}31m\\u{85}\\u{202e}txt.exe",
-                 "row\u2028break\u2029\u2066": "row\\u{2028}break\\u{2029}\\u{2066}"}
-        for name in shown:
+        names = ["two\nlines", "\x1b[2Jclear", "tab\there", "\x1b]0;title\x07", "back\\slash", "del\x7f",
+                 "\u009b31m\u0085\u202etxt.exe", "row\u2028break\u2029\u2066", "it's", "q", "q ", " ", "x$(id)"]
+        for name in names:
             open(os.path.join(odd, name), "wb").close()
         odd_run = flz(odd)
         odd_rows = odd_run.stdout.decode("utf-8").splitlines()
-        self.check(odd_run.returncode == 0 and len(odd_rows) == 2 + len(shown), f"one row per name: {odd_rows}")
-        for name, want in shown.items():
-            self.check(any(r.endswith("  " + want) for r in odd_rows), f"{name!r} shown as {want}: {odd_rows}")
+        self.check(odd_run.returncode == 0 and len(odd_rows) == 2 + len(names), f"one row per name: {odd_rows}")
+        obeyed = re.compile("[\x00-\x1f\x7f-\x9f\u2028\u2029\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]")
+        self.check(not any(obeyed.search(r) for r in odd_rows), f"nothing a terminal obeys: {odd_rows}")
+        shown = table_rows(odd_rows)
+        self.check(sorted(name for _, name, _ in shown) == sorted(names), f"each name read back: {shown}")
+        forms = {form for _, _, form in shown}
+        for form in ("'two'$'\\n''lines'", "q", "'q '", "' '", "\"it's\"", "'x$(id)'",
+                     "''$'\\302\\233''31m'$'\\302\\205\\u202e''txt.exe'"):
+            self.check(form in forms, f"{form} among the rows: {sorted(forms)}")
         named = {e["name"] for e in lines_of(flz("--json", odd))[1:]}
-        self.check(named == set(shown), f"JSON keeps the names exact: {named}")
-        column = rows[1].index("name")  # under the header line
-        for folder, dirs, names in os.walk(root):
-            depth = os.path.relpath(folder, root).count("/") + (folder != root)
-            for name in dirs + names:
-                self.check(any(r.endswith(name) and r.index(name) == column + 2 * depth for r in rows),
-                           f"a row for {name}, indented by its depth")
+        self.check(named == set(names), f"JSON keeps the names exact: {named}")
+        want = sorted((os.path.relpath(folder, root).count("/") + (folder != root), name)
+                      for folder, dirs, names in os.walk(root) for name in dirs + names)
+        self.check(sorted((depth, name) for depth, name, _ in table_rows(rows)) == want,
+                   "a row for each entry, indented by its depth")
         self.check(any(" 5368709120 " in r and r.endswith("big.bin") for r in rows), "the 5 GiB size")
         old = next(r for r in rows if r.endswith(OLD_NAME))
         self.check(re.search(r" 1902-06-1[456] \d\d:\d\d:\d\d ", old), f"a date before 1904: {old}")
@@ -670,7 +693,7 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
         self.addCleanup(os.chmod, os.path.join(marked, "read-only folder"), 0o755)
         rows = flz(marked).stdout.decode("utf-8").splitlines()
         for name, letters in ((".hidden", "-H--A"), ("plain", "----A"), ("read-only", "R---A"),
-                              ("folder", "---D-"), ("read-only folder", "R--D-"), ("link to a folder", "---D-L")):
+                              ("folder", "---D-"), ("'read-only folder'", "R--D-"), ("'link to a folder'", "---D-L")):
             self.check(any(r.endswith(f"  {letters:8}  {name}") for r in rows), f"{name}: {letters}, rows {rows}")
 
     def test_errors(self):
@@ -770,8 +793,8 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
                        f"a FOLDER of {limit} units as Wine writes it: exit {run.returncode}, {run.stderr[-300:]}")
 
     def test_paths(self):
-        """FOLDER as the user named it: nothing of a name dropped, relative or long; shown
-        unambiguously in the header and in the lines about folders not read."""
+        """FOLDER as the user named it: nothing of a name dropped, relative or long; shown as one
+        reading in the header and in the lines about folders not read."""
         base = os.path.join(os.path.dirname(self.root), "named")
         os.makedirs(os.path.join(base, "sub"))
         # The plain form drops a dot that ends any name and spaces that end the last one; the
@@ -825,28 +848,63 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
         lists("300 units, [q ]", os.path.join(deep, "q "), "q ", windows_path(deep) + "\\q \\")
         lists("300 units, [q.]", os.path.join(deep, "q."), "q.", "\\\\?\\" + windows_path(deep) + "\\q.")
 
-        # Shown: separators as one backslash, each character by the name rules, and in quotes
-        # when a name in it begins or ends with a space.
-        os.mkdir(os.path.join(base, " "))
-        os.mkdir(os.path.join(base, "n240_x"))
-        for name, shown, count in (("n240_x", windows_path(base) + "\\n240_x", 0),
-                                   (" ", f'"{windows_path(base)}\\ \\"', 0),
-                                   ("q ", f'"{handed["q "]}"', 1), ("q.", handed["q."], 1)):
-            rows = flz(os.path.join(base, name)).stdout.decode("utf-8").splitlines()
-            self.check(rows and rows[0] == f"Folder: {shown}   OK: true   Count: {count}", f"[{name}]: header {rows[:1]}")
+        # Shown as one reading each: no two folders print alike (an escape and a separator
+        # both began with a backslash), and each printed form, a header's path or a row's
+        # name, pasted into a shell as FOLDER lists its own folder.
+        shown = os.path.join(base, "shown")
+        pairs = ["q", "q ", " ", "bidi\u202eevil", os.path.join("bidi", "u{202e}evil"), "nl\nx",
+                 os.path.join("nl", "nx"), "it's"]
+        for k, name in enumerate(pairs):
+            os.makedirs(os.path.join(shown, name))
+            open(os.path.join(shown, name, f"in [{k}]"), "wb").close()
+
+        def pasted(form, cwd=None):  # flz-host --json FORM, through a shell
+            run = subprocess.run(["bash", "-c", 'exec "$@" --json ' + form, "-", *command()], capture_output=True,
+                                 timeout=500, cwd=cwd)
+            return lines_of(run) if run.returncode in (0, 1) else [{"exit": run.returncode, "stderr": run.stderr[-300:]}]
+
+        # (Wine opens no path with a newline in it: that folder's list is not OK, its path the same.)
+        readable = lambda name: "\n" not in name
+        headers = {}
+        for k, name in enumerate(pairs):
+            path = os.path.join(shown, name)
+            form = windows_path(path) + ("\\" if name.endswith(" ") else "")
+            row = flz(path).stdout.decode("utf-8").split("\n")[0]
+            said = re.fullmatch(r"Folder: (.*)   OK: (true   Count: 1|false   Count: 0)", row)
+            headers[name] = said[1] if said else row
+            header, *entries = pasted(headers[name])
+            self.check(header.get("folder") == form and header.get("ok") == readable(name) and
+                       [e["name"] for e in entries] == [f"in [{k}]"] * readable(name),
+                       f"[{name}]: its header {row!r} pasted back lists {header}, {entries[:1]}")
+        self.check(len(set(headers.values())) == len(pairs), f"the headers differ: {headers}")
+        rows = table_rows(flz(shown).stdout.decode("utf-8").splitlines())
+        self.check(sorted(name for _, name, _ in rows) == sorted(os.listdir(shown)), f"the rows read back: {rows}")
+        for _, name, form in rows:
+            header, *entries = pasted(form, cwd=shown)
+            self.check(header.get("folder") == windows_path(os.path.join(shown, name)) + ("\\" if name.endswith(" ") else "")
+                       and header.get("ok") == readable(name), f"[{name}]: its row's {form} pasted back lists {header}")
+
+        def read_path(said, before, after):  # the path a message names, as a shell reads it
+            text = said.decode("utf-8")
+            ok = text.startswith(before) and text.endswith(after)
+            return read_back([text[len(before):len(text) - len(after)]]) if ok else None
+
         missing = os.path.join(base, "two\nlines\u202e")
         run = flz(missing)
-        self.check(run.returncode == 1 and run.stderr.decode("utf-8") == "./run list: the list of " + windows_path(base) +
-                   "\\two\\nlines\\u{202e} is not OK: no such folder, not a folder, or it cannot be read\n",
-                   f"a missing folder with controls in its name: {run.stderr}")
-        self.check(run.stdout.decode("utf-8").startswith("Folder: " + windows_path(base) + "\\two\\nlines\\u{202e}   OK: false"),
+        self.check(run.returncode == 1 and read_path(run.stderr, "./run list: the list of ", " is not OK: no such folder, "
+                   "not a folder, or it cannot be read\n") == [windows_path(missing)], f"a missing folder: {run.stderr}")
+        self.check(read_path(run.stdout.split(b"\n")[0], "Folder: ", "   OK: false   Count: 0") == [windows_path(missing)],
                    f"its header: {run.stdout[:200]}")
         # A sub-folder not read, below a name that begins with a space.
         spaced = os.path.join(base, " spaced")
         os.makedirs(os.path.join(spaced, "locked", "inside"))
         run = faulty("unreadable", "--recursive", spaced)
-        self.check(run.returncode == 1 and run.stderr.decode("utf-8") ==
-                   f'./run list: cannot read "{windows_path(spaced)}\\locked"\n', f"cannot read: {run.stderr}")
+        self.check(run.returncode == 1 and read_path(run.stderr, "./run list: cannot read ", "\n") ==
+                   [windows_path(spaced) + "\\locked"], f"cannot read: {run.stderr}")
+        # The plugin's own path, in the line that says it did not load.
+        run = flz(base, plugin=os.path.join(base, "no\nsuch.dll"))
+        self.check(run.returncode == 2 and b"\n" not in run.stderr[:-1] and b"'$'\\n''such.dll'" in run.stderr,
+                   f"a plugin not loaded: {run.stderr}")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import json
 import os
 import pwd
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -113,7 +114,7 @@ class Programs(unittest.TestCase):
 
         missing = os.path.join(self.root, "no such folder")
         run = released("flz-list.exe", missing)
-        self.check(run.returncode == 1 and run.stderr.decode() == f"flz-list: the list of {windows_path(missing)} is "
+        self.check(run.returncode == 1 and run.stderr.decode() == f"flz-list: the list of '{windows_path(missing)}' is "
                    "not OK: no such folder, not a folder, or it cannot be read\n", f"a missing folder: {run.stderr}")
         run = released("flz-list.exe", "-h")
         self.check(run.returncode == 0 and b"Usage: flz-list [OPTIONS] [FOLDER]" in run.stdout, "-h names flz-list")
@@ -135,7 +136,7 @@ class Programs(unittest.TestCase):
         run = subprocess.run([WINE_RUN, os.path.join(alone, "flz-list.exe"), self.root], capture_output=True,
                              env=user_env(), timeout=120)
         self.check(run.returncode == 2 and run.stderr.startswith(
-            f"flz-list: cannot load {windows_path(alone)}\\FileListZEK.dll".encode()), f"no DLL: {run.stderr}")
+            f"flz-list: cannot load '{windows_path(alone)}\\FileListZEK.dll'".encode()), f"no DLL: {run.stderr}")
 
     def scratch_run(self, *folder, table=False):
         """flz-check --scratch: every case passed or skipped with the system's reason, and
@@ -152,7 +153,7 @@ class Programs(unittest.TestCase):
             cases = [r for r in rows if r in cases or r.startswith("    ")]  # with the rows below them
             self.check(re.search(r"^  1 skipped: the system cannot list it either: ", run.stdout.decode(), re.M),
                        f"{what}: a line for each reason of a skip")
-            scratch = re.search(r"^flz-check [\d.]+, scratch cases in (.*)$", rows[0])[1]
+            scratch = shlex.split(re.search(r"^flz-check [\d.]+, scratch cases in (.*)$", rows[0])[1])[0]
             self.check(not os.path.exists(unix_path(scratch)), f"{what}: {scratch} is removed")
             return cases
         lines = lines_of(run)
@@ -231,7 +232,7 @@ class Programs(unittest.TestCase):
         missing = os.path.join(self.root, "missing")
         for args, status, said in (
                 ((os.path.join(alone, "flz-check.exe"), self.root), 2,
-                 f"flz-check: cannot load {windows_path(alone)}\\FileListZEK.dll"),
+                 f"flz-check: cannot load '{windows_path(alone)}\\FileListZEK.dll'"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", "--recursive"), 64,
                  "flz-check: --scratch excludes --recursive"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--bogus"), 64,
@@ -250,7 +251,7 @@ class Programs(unittest.TestCase):
         run = released("flz-check.exe", "--plugin", FAULTY_DLL, self.root, env=env)
         text = run.stdout.decode("utf-8")
         for field in ("physicalDataLength", "logicalDataLength"):
-            self.check(f"difference  {big}  {field}: plugin {2**30}, system {FIVE_GIB}\n" in text, f"{field}: {text}")
+            self.check(f"difference  '{big}'  {field}: plugin {2**30}, system {FIVE_GIB}\n" in text, f"{field}: {text}")
         self.check(run.returncode == 1 and wine_noise(run.stderr) == b"flz-check: 2 difference(s) between the plugin "
                    b"and the system\n", f"exit {run.returncode}, {run.stderr}")
         self.check(re.search(r"^checked 9 entries in 1 folder: 2 differences, 0 changed during the check, 0 skipped$",
