@@ -12,10 +12,12 @@ namespace {
 
 bool isDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-bool isVerbatim(const std::wstring& path) {
-  return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') &&
-         path[3] == L'\\';
+// \\?\ (read as it stands) or, with dot, \\.\ (a device path, which the system
+// tidies as it tidies a plain one).
+bool isPrefixed(const std::wstring& path, wchar_t mark) {
+  return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' && path[2] == mark && path[3] == L'\\';
 }
+bool isVerbatim(const std::wstring& path) { return isPrefixed(path, L'?') || isPrefixed(path, L'.'); }
 
 // What the system makes of a path; empty when it cannot say.
 std::wstring fullPathOf(const std::wstring& path) {
@@ -34,11 +36,12 @@ std::wstring currentFolderOfDrive(const std::wstring& drive) {
   return folder.empty() ? drive + L'\\' : folder;
 }
 
-// An absolute path split into its root ("X:" or "\\server\share") and the rest.
+// An absolute path split into its root ("X:", "\\server\share", or a device
+// path's "\\.\X:") and the rest.
 void splitRoot(const std::wstring& path, std::wstring& root, std::wstring& rest) {
   size_t end = 2;  // X:
   if (path[0] == L'\\') {
-    end = path.find(L'\\', 2);
+    end = path.find(L'\\', isPrefixed(path, L'.') ? 4 : 2);
     if (end != std::wstring::npos) end = path.find(L'\\', end + 1);
     if (end == std::wstring::npos) end = path.size();
   }
@@ -67,9 +70,10 @@ std::vector<std::wstring> namesOf(const std::wstring& rest) {
 }  // namespace
 
 std::wstring absoluteWindowsPath(const std::wstring& given) {
-  if (isVerbatim(given)) return given;  // read as it stands, by definition
+  if (isPrefixed(given, L'?')) return given;  // read as it stands, by definition
   std::wstring path = emu::windowsPath(given);
   if (path.empty()) return path;  // left for the host to reject
+  const bool device = isPrefixed(path, L'.');  // \\.\ and its rest, by the rules of a plain path
   const bool unc = path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
   const bool drive = path.size() >= 2 && isDriveLetter(path[0]) && path[1] == L':';
   if (drive && (path.size() == 2 || path[2] != L'\\')) {  // X:rest
@@ -92,9 +96,13 @@ std::wstring absoluteWindowsPath(const std::wstring& given) {
     dotted = dotted || name.back() == L'.';
     tail += L'\\' + name;
   }
-  if (dotted) return (root[0] == L'\\' ? L"\\\\?\\UNC" + root.substr(1) : L"\\\\?\\" + root) + tail;
+  if (dotted) {
+    if (device) return L"\\\\?\\" + root.substr(4) + tail;
+    return (root[0] == L'\\' ? L"\\\\?\\UNC" + root.substr(1) : L"\\\\?\\" + root) + tail;
+  }
   std::wstring plain = root + (tail.empty() ? L"\\" : tail);
-  if (!names.empty() && (names.back().back() == L' ' || isVerbatim(fullPathOf(plain)))) plain += L'\\';
+  // A device path's device names are names already.
+  if (!names.empty() && (names.back().back() == L' ' || (!device && isVerbatim(fullPathOf(plain))))) plain += L'\\';
   return plain;
 }
 

@@ -14,7 +14,8 @@ namespace flzcli {
 // reads it as a device, CON say) unless a separator follows: so a path with a
 // name that ends in a dot takes the \\?\ form, which is read as it stands, and
 // one whose last name ends in a space or names a device ends in a separator. A
-// path given in the \\?\ or \\.\ form is taken as it is written.
+// path given in the \\?\ form is taken as it is written; one in the \\.\ form,
+// which the system tidies as it tidies a plain path, by the same rules.
 std::wstring absoluteWindowsPath(const std::wstring& given);
 std::wstring currentFolder();
 

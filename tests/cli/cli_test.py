@@ -793,8 +793,8 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
                        f"a FOLDER of {limit} units as Wine writes it: exit {run.returncode}, {run.stderr[-300:]}")
 
     def test_paths(self):
-        """FOLDER as the user named it: nothing of a name dropped, relative or long; shown as one
-        reading in the header and in the lines about folders not read."""
+        """FOLDER as the user named it: nothing of a name dropped, relative, long or in the \\\\.\\
+        form; shown as one reading in the header and in the lines about folders not read."""
         base = os.path.join(os.path.dirname(self.root), "named")
         os.makedirs(os.path.join(base, "sub"))
         # The plain form drops a dot that ends any name and spaces that end the last one; the
@@ -824,6 +824,23 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
         lists("no FOLDER, in [q ]", None, "q ", handed["q "], cwd=os.path.join(base, "q "))
         lists("[.] in [q.]", ".", "q.", handed["q."], cwd=os.path.join(base, "q."))
         lists("[../q..] in [q.]", "../q..", "q..", handed["q.."], cwd=os.path.join(base, "q."))
+        # A dot ends a name before the last, beside the name without it; a device name last.
+        nested = os.path.join(base, "nested")
+        for name in ("q", "q.", "q.."):
+            os.makedirs(os.path.join(nested, name, "sub"))
+            open(os.path.join(nested, name, "sub", f"in [{name} sub]"), "wb").close()
+        os.mkdir(os.path.join(base, "CON"))
+        open(os.path.join(base, "CON", "in [CON]"), "wb").close()
+        for name in ("q.", "q.."):
+            lists(f"[{name}/sub]", os.path.join(nested, name, "sub"), f"{name} sub",
+                  "\\\\?\\" + windows_path(nested) + f"\\{name}\\sub")
+        lists("[CON]", os.path.join(base, "CON"), "CON", windows_path(base) + "\\CON\\")
+        # The system tidies a \\.\ path as a plain one: it is handed over by the same rules.
+        device = "\\\\.\\" + windows_path(base)
+        lists("[\\\\.\\...\\q.]", device + "\\q.", "q.", handed["q."])
+        lists("[//./.../q.]", "//./" + windows_path(base).replace("\\", "/") + "/q.", "q.", handed["q."])
+        lists("[\\\\.\\...\\q ]", device + "\\q ", "q ", device + "\\q \\")
+        lists("[\\\\.\\...\\sub\\..\\q]", device + "\\sub\\..\\q", "q", device + "\\q")
 
         # The \\?\ form is read as it stands: its ".." is a name, and no folder has it.
         verbatim = "\\\\?\\" + windows_path(base) + "\\sub\\.."
