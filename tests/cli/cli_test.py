@@ -98,7 +98,7 @@ def table_rows(rows):
         field = r[column:].removesuffix("  (unreadable)").removesuffix("  (not entered)")
         form = field.lstrip(" ")
         out.append(((len(field) - len(form)) // 2, form))
-    names = read_back([form for _, form in out]) or [None] * len(out)
+    names = read_back([form for _, form in out]) or [form for _, form in out]  # not one word each: as printed
     return [(depth, name, form) for (depth, form), name in zip(out, names)]
 
 
