@@ -1,6 +1,7 @@
 // The options, their values and the help, all from one set of CLI11 definitions.
 #include "options.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -37,11 +38,14 @@ const CLI::Validator kMultipleOf4(
       return std::strtoull(s.c_str(), nullptr, 0) % 4 == 0 ? std::string() : "Value " + s + " is not a multiple of 4";
     },
     "", "MULTIPLE OF 4");
+// strtod skips leading spaces, which every other value is refused for.
 const CLI::Validator kFinite(
     [](std::string& s) {
       char* end = nullptr;
       double v = std::strtod(s.c_str(), &end);
-      return !s.empty() && *end == '\0' && std::isfinite(v) ? std::string() : "Value " + s + " is not a finite number";
+      return !s.empty() && !std::isspace(static_cast<unsigned char>(s[0])) && *end == '\0' && std::isfinite(v)
+                 ? std::string()
+                 : "Value " + s + " is not a finite number";
     },
     "", "NUMBER");
 
@@ -114,7 +118,9 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   functions.push_back("GetFolderItem");
   app.add_option("--without", without, "The host lacks NAME (repeatable; see below)")
       ->type_name("NAME")
-      ->allow_extra_args(false)  // one NAME each time: the FOLDER after it stays the FOLDER
+      ->expected(1)  // one NAME each time: the FOLDER after it stays the FOLDER
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->check(quiet(CLI::IsMember(functions)));
   app.add_option("--system-encoding", o.config.systemEncoding, "REALGetFontEncoding(\"System\") (0x500)")
       ->type_name("CODE")

@@ -11,6 +11,7 @@
 
 #include "exit_status.h"
 #include "output.h"
+#include "printers.h"
 
 namespace flzcli {
 
@@ -20,9 +21,44 @@ struct EarlyEnd {
   std::string out, err;
 };
 
+// CLI11 takes an argument that starts with a dash but has no option's form
+// (---json) for FOLDER, then blames the argument after it; and of two FOLDERs
+// after -- it blames the second and the --. So the arguments are sorted here
+// first: what is wrong, if anything, naming the argument that is.
+inline std::optional<std::string> misplaced(const CLI::App& app, const std::vector<std::string>& args) {
+  bool options = true;
+  const std::string* folder = nullptr;
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (options && a == "--") {
+      options = false;
+      continue;
+    }
+    if (options && a.size() > 1 && a[0] == '-') {
+      const size_t equals = a.find('=');
+      const CLI::Option* option = app.get_option_no_throw(a.substr(0, equals));
+      if (!option) return "unknown option " + shown(a);
+      if (option->get_items_expected_min() > 0 && equals == std::string::npos) ++k;  // its value
+      continue;
+    }
+    if (folder) return "more than one FOLDER: " + shown(*folder) + " and " + shown(a);
+    folder = &a;
+  }
+  return std::nullopt;
+}
+
+// A bad command line: the program's name and why, then the usage.
+inline std::string usageError(const CLI::App& app, const std::string& why) {
+  const std::string name = commandName();
+  return name + ": " + why + "\n" + CLI::Formatter().make_usage(&app, name) + "Run " + name +
+         " --help for the options.\n";
+}
+
 // Parses the arguments after the program's name (UTF-8); nothing when the
 // program is to run with what the options now hold.
 inline std::optional<EarlyEnd> parseArguments(CLI::App& app, const std::vector<std::string>& args) {
+  if (const std::optional<std::string> why = misplaced(app, args))
+    return EarlyEnd{kExitUsage, "", usageError(app, *why)};
   const std::string name = commandName();
   std::vector<const char*> argv{name.c_str()};
   for (const std::string& a : args) argv.push_back(a.c_str());
@@ -31,9 +67,7 @@ inline std::optional<EarlyEnd> parseArguments(CLI::App& app, const std::vector<s
   } catch (const CLI::CallForHelp&) {
     return EarlyEnd{kExitDone, app.help(), ""};
   } catch (const CLI::ParseError& e) {
-    return EarlyEnd{kExitUsage, "",
-                    name + ": " + e.what() + "\n" + CLI::Formatter().make_usage(&app, name) + "Run " + name +
-                        " --help for the options.\n"};
+    return EarlyEnd{kExitUsage, "", usageError(app, e.what())};
   }
   return std::nullopt;
 }

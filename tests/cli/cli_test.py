@@ -333,8 +333,9 @@ class Cli(unittest.TestCase):
                 dict(e, name=n, displayName=n, item=e["item"] if names_itself(n) else None)
                 for n, e in zip(names, want_entries)]
 
-        def not_read(header, entries, path):
-            return header == dict(plain[path][0], ok=False, count=0) and not entries
+        def not_read(header, entries, path):  # the folder as handed over, or nil
+            return header in (dict(plain[path][0], ok=False, count=0), dict(plain[path][0], ok=False, count=0, folder=None)) \
+                and not entries
 
         for args, path, status, holds in (
                 (("--host-version", "5.8"), root, 0, same),  # 12-byte method rows
@@ -346,6 +347,11 @@ class Cli(unittest.TestCase):
                 (("--path-encoding", "system", "--system-encoding", "0x501"), encoded, 0, same),
                 (("--without", "REALLockObject"), root, 0, no_folder_items),
                 (("--without", "REALUnlockString"), root, 1, not_read),
+                # Given twice, both lacking: no folder items, and nothing read.
+                (("--without", "REALLockObject", "--without", "REALUnlockString"), root, 1,
+                 lambda header, entries, path: not_read(header, entries, path) and header["folder"] is None),
+                # A code the host knows no conversion for: the path cannot be converted, nothing is read.
+                (("--path-encoding", "system", "--system-encoding", "0x777"), root, 1, not_read),
                 (("--no-convert",), root, 0, ansi),
                 (("--no-convert",), encoded, 1, not_read)):  # a path not ASCII, and no conversion
             run = flz("--json", "--audit", *args, path)
@@ -382,7 +388,7 @@ class Cli(unittest.TestCase):
         self.check(run.returncode == 0 and system["folder"] == windows_path(root) and not rows
                    and summary["differences"] == 0 and summary["entries"] > 10, f"./run check: {run.stderr[-300:]}")
         run = subprocess.run([run_script, "check", "--bogus"], capture_output=True, timeout=500, cwd=root)
-        self.check(run.returncode == 64 and run.stderr.startswith(b"./run check: The following argument was not expected"),
+        self.check(run.returncode == 64 and run.stderr.startswith(b"./run check: unknown option --bogus\n"),
                    f"./run check --bogus: exit {run.returncode}, {run.stderr}")
         env = dict(os.environ, FAULTY_PLUGIN_TARGET=windows_path(os.path.abspath(DLL)), FAULTY_PLUGIN_FAULT="exit")
         run = subprocess.run([run_script, "check", "--plugin", FAULTY_DLL, root], capture_output=True, timeout=500, env=env)
@@ -719,6 +725,7 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
                          "REALUnlockString", "REALLockObject", "REALUnlockObject", "REALpathFromFolderItem",
                          "FolderItemFromPath", "REALLoadGlobalMethod"]:
                 self.check(name.encode() in run.stdout, f"{flag} names {name}")
+            self.check(re.search(rb"\n  --without NAME  +The host", run.stdout), f"{flag}: one NAME for each --without")
             wide = [line for line in run.stdout.splitlines() if len(line) > 80]
             self.check(not wide, f"{flag}: lines past 80 columns: {wide}")
 
@@ -733,9 +740,19 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
                            (["--host-version", "5.8", "--no-version"], b"--no-version"),
                            (["--without", "Nothing"], b"--without"),
                            (["--system-encoding", "0x100000000"], b"--system-encoding"),
-                           (["--bogus"], b"--bogus"), ([root, root], root.encode())):
+                           (["--bogus"], b"--bogus"), ([root, root], root.encode()),
+                           (["--host-version", "1000001"], b"--host-version"), (["--host-version", "-1"], b"--host-version"),
+                           # Surrounding spaces, refused for every value alike.
+                           (["--host-version", " 5"], b"--host-version"), (["--repeat", " 5"], b"--repeat"),
+                           (["--data-offset", "12 "], b"--data-offset"), (["--sort", " creation"], b"--sort"),
+                           (["--system-encoding", " 0x500"], b"--system-encoding"),
+                           # The argument that is wrong, not the one after it, nor the --.
+                           (["---json"], b"./run list: unknown option ---json\n"),
+                           (["--", "first"], b"./run list: more than one FOLDER: first and " + root.encode() + b"\n"),
+                           (["--without", "REALLockObject", "REALUnlockObject"],
+                            b"./run list: more than one FOLDER: REALUnlockObject and " + root.encode() + b"\n")):
             run = flz(*bad, root)
-            first = run.stderr.splitlines()[0] if run.stderr else b""
+            first = run.stderr.splitlines(keepends=True)[0] if run.stderr else b""
             self.check(run.returncode == 64 and first.startswith(b"./run list: ") and named in first and not run.stdout,
                        f"{bad}: exit {run.returncode}, {first}")
         run = flz("--data-offset", "65536", "--audit", root)

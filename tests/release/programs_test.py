@@ -236,7 +236,7 @@ class Programs(unittest.TestCase):
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", "--recursive"), 64,
                  "flz-check: --scratch excludes --recursive"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--bogus"), 64,
-                 "flz-check: The following argument was not expected: --bogus"),
+                 "flz-check: unknown option --bogus\n"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", missing), 70,
                  f"flz-check: cannot make a scratch folder in {windows_path(missing)}: ")):
             run = subprocess.run([WINE_RUN, *args], capture_output=True, env=user_env(), timeout=120)
