@@ -381,6 +381,11 @@ class Cli(unittest.TestCase):
             self.check(header["folder"] == windows_path(folder) and header["ok"]
                        and sorted(e["name"] for e in entries) == sorted(os.listdir(folder)),
                        f"{args} from {here}: {header}")
+        # Built by now: with nothing to build, nothing but the command's own output.
+        for args, out in ((("list", "--json"), b'{"folder":'), (("bench", "-h"), b"Usage: flz-bench")):
+            run = subprocess.run([run_script, *args], capture_output=True, timeout=500, cwd=root)
+            self.check(run.returncode == 0 and out in run.stdout and not run.stderr,
+                       f"./run {' '.join(args)} with nothing to build: exit {run.returncode}, {run.stderr[-300:]}")
 
         # ./run check runs flz-check the same way: the current folder, its name, Wine's own failures.
         run = subprocess.run([run_script, "check", "--json", "--recursive"], capture_output=True, timeout=500, cwd=root)
