@@ -810,8 +810,9 @@ INSTANTIATE_TEST_SUITE_P(Platform, TidiedOnce,
                          ::testing::ValuesIn(kReadingsOfBothDlls), byLabel);
 
 // The ANSI functions take a pattern of at most MAX_PATH characters with its
-// terminator: a folder of up to 255 characters, "\*.*" after it. Past that the
-// list is not OK and nothing is opened.
+// terminator: a folder of up to 255 characters, "\*.*" after it, or 256 that
+// end in a backslash, "*.*" after them. Past that the list is not OK and
+// nothing is opened.
 class AnsiPatternLengths : public ::testing::TestWithParam<Dll> {};
 
 TEST_P(AnsiPatternLengths, FitMaxPathOrGiveNoList) {
@@ -824,17 +825,19 @@ TEST_P(AnsiPatternLengths, FitMaxPathOrGiveNoList) {
     const std::wstring path = folder.join(std::wstring(length - folder.path().size() - 1, L'a' + length % 26));
     ASSERT_NO_FATAL_FAILURE(makeAt(path, true));
     ASSERT_NO_FATAL_FAILURE(makeAt(joined(path, L"f.txt"), false));
-    std::vector<std::wstring> opened;
-    if (run.checking()) run.beforeFindFirst([&](int32_t, bool) { opened.push_back(run.control().lastOpened); });
-    HostObject l = run.list(path);
-    const bool fits = length + 4 < MAX_PATH;
-    EXPECT_EQ(run.ok(l), fits);
-    EXPECT_EQ(run.names(l), fits ? std::vector<std::wstring>{L"f.txt"} : std::vector<std::wstring>{});
-    if (fits) {
-      EXPECT_EQ(run.itemPath(l, 0), joined(path, L"f.txt"));
-    }
-    if (run.checking()) {
-      EXPECT_EQ(opened, fits ? std::vector<std::wstring>{path + L"\\*.*"} : std::vector<std::wstring>{});
+    for (const std::wstring& given : {path, path + L"\\"}) {
+      std::vector<std::wstring> opened;
+      if (run.checking()) run.beforeFindFirst([&](int32_t, bool) { opened.push_back(run.control().lastOpened); });
+      HostObject l = run.list(given);
+      const bool fits = length + 4 < MAX_PATH;
+      EXPECT_EQ(run.ok(l), fits) << given.size() << " units given";
+      EXPECT_EQ(run.names(l), fits ? std::vector<std::wstring>{L"f.txt"} : std::vector<std::wstring>{});
+      if (fits) {
+        EXPECT_EQ(run.itemPath(l, 0), path + L"\\f.txt");
+      }
+      if (run.checking()) {
+        EXPECT_EQ(opened, fits ? std::vector<std::wstring>{path + L"\\*.*"} : std::vector<std::wstring>{});
+      }
     }
   }
   EXPECT_TRUE(run.finish());
