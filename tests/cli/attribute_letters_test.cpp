@@ -26,8 +26,9 @@ TEST(AttributeLetters, FiveInPlaceThenOneForEachOtherBit) {
       {FILE_ATTRIBUTE_OFFLINE, "-----O"},
       {FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, "-----I"},
       {FILE_ATTRIBUTE_ENCRYPTED, "-----E"},
-      // Every bit the letters name, and two they do not (0x8, 0x40), which show nothing.
-      {0x7FFF, "RHSDANTPLCOIE"},
+      // Every bit, and so those that have no letter (0x8, 0x40, 0x8000 and up), which show nothing.
+      {0xFFFFFFFF, "RHSDANTPLCOIE"},
+      {0xFFFF8048, "-----"},
   };
   for (const auto& c : cases) EXPECT_EQ(flzcli::attributeLetters(c.attributes), c.letters) << std::hex << c.attributes;
 }

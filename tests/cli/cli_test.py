@@ -262,6 +262,14 @@ class Cli(unittest.TestCase):
             bytes_of = {e.get("nameBytes") for e in entries}
             self.check("e900" in bytes_of and None in bytes_of, f"{what}: é as E9 00, abc as its text: {entries}")
 
+        # Wine lists neither a dangling symbolic link nor a loop of links: they are no entries.
+        links = beside(root, "links", ("file",))
+        os.symlink("missing", os.path.join(links, "dangling"))
+        os.symlink("loop b", os.path.join(links, "loop a"))
+        os.symlink("loop a", os.path.join(links, "loop b"))
+        header, entries = self.listed(links)
+        self.check(header["ok"] and [e["name"] for e in entries] == ["file"], f"links: {header}, {entries}")
+
         # Two entries the file system below gives one name (Wine reads a byte that is not UTF-8 as
         # U+FFFD): the Item of each names the entry the system finds by that name.
         twins = beside(root, "twins", (b"a\xef\xbf\xbd", b"a\xff"))

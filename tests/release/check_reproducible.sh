@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_reproducible.sh SOURCE WORK UNPACKED: makes two checkouts of SOURCE's working tree,
+# check_reproducible.sh SOURCE WORK UNPACKED [DEV_DLL]: makes two checkouts of SOURCE's working tree,
 # as one commit of the same date, at paths of different lengths and with
 # different file times, runs the release build in each, a few seconds apart,
 # and compares the DLLs, the programs and the archives byte for byte. The
@@ -8,9 +8,11 @@
 # DLLs must have; the programs are stripped 32-bit console programs that need
 # no DLL but the system's. The archive, unpacked, is left for the tests of
 # the programs at UNPACKED (a link, switched at once to this archive's
-# folder, so that a run beside this one never reads half of one).
+# folder, so that a run beside this one never reads half of one); and
+# DEV_DLL, the development build's, stripped, has every section of the
+# release DLL, byte for byte at the same address.
 set -euo pipefail
-source=$1 unpacked=$3
+source=$1 unpacked=$3 dev=${4:-}
 # A folder of this call's own beside WORK, so that runs side by side do not meet.
 work=$(mktemp -d "$2.XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
@@ -57,6 +59,25 @@ for program in flz-list.exe flz-check.exe; do
     esac
   done
 done
+
+if [ -n "$dev" ]; then
+  # The linker's -s cuts a long section name (.eh_frame) to eight characters.
+  sections() { i686-w64-mingw32-objdump -h "$1" | awk '/^ *[0-9]+ / {print $2, $3, $4}'; }
+  contents() { i686-w64-mingw32-objcopy -O binary -j "$2" "$1" "$3"; }
+  i686-w64-mingw32-strip -o "$work/dev.dll" "$dev"
+  released="$work/unpacked/FileListZEK.dll"
+  [ "$(sections "$work/dev.dll" | wc -l)" = "$(sections "$released" | wc -l)" ] ||
+    { echo "FAIL the development DLL has other sections than the release DLL"; status=1; }
+  while read -r name size address other other_size other_address; do
+    contents "$work/dev.dll" "$name" "$work/section.dev"
+    contents "$released" "$other" "$work/section.release"
+    if [ "${name:0:8}" != "$other" ] || [ "$size $address" != "$other_size $other_address" ] ||
+       ! cmp -s "$work/section.dev" "$work/section.release"; then
+      echo "FAIL the development DLL's $name ($size bytes at $address) is not the release DLL's $other ($other_size at $other_address)"
+      status=1
+    fi
+  done < <(paste -d' ' <(sections "$work/dev.dll") <(sections "$released"))
+fi
 
 [ $status -eq 0 ] || exit $status
 
