@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # check_dist_guards.sh SOURCE WORK: in a checkout of SOURCE's working tree,
 # ./run dist refuses a tree that differs from its commit (through a symbolic
-# link too, and a change git is told to assume away), a changelog whose
-# latest release is another version, symbolic links in the commit, a file
-# named dist, a date no zip entry can hold and a release date that is no day,
-# each with exit 70 and a line; writes a folder whose name ends in a newline;
-# takes the last date there is; calls started together all give the same
-# archive, and so do an untracked header that an include would find and a
-# symbolic link to the checkout; a lock that cannot be made and a set-up that
-# fails are 70 with a line; and a tree outside git still builds, dated from
+# link too, a change git is told to assume away or to skip, and a mode
+# change), a changelog whose latest release is another version, symbolic links
+# in the commit, a file named dist, a date no zip entry can hold and a release
+# date that is no day, each with exit 70 and a line; writes a folder whose name
+# ends in a newline; takes the last date there is; calls started together all
+# give the same archive, and so do an untracked header that an include would
+# find and a symbolic link to the checkout; a lock that cannot be made and a
+# set-up that fails are 70 with a line; and a tree outside git still builds, dated from
 # the latest release.
 set -uo pipefail
 source_tree=$1
@@ -125,6 +125,15 @@ echo "changed" >>"$tree/LICENSE"
 refused "a change git is told to assume away" "tracked files differ from the commit [0-9a-f]+: LICENSE; "
 git -C "$tree" update-index --no-assume-unchanged LICENSE
 git -C "$tree" checkout -q HEAD -- .
+git -C "$tree" update-index --skip-worktree LICENSE
+echo "changed" >>"$tree/LICENSE"
+refused "a change git is told to skip" "tracked files differ from the commit [0-9a-f]+: LICENSE; "
+git -C "$tree" update-index --no-skip-worktree LICENSE
+git -C "$tree" checkout -q HEAD -- .
+chmod +x "$tree/LICENSE"
+refused "a mode change" "tracked files differ from the commit [0-9a-f]+: LICENSE; "
+git -C "$tree" checkout -q HEAD -- .
+chmod -x "$tree/LICENSE"
 rm -rf "$tree/dist"
 
 # A lock that cannot be made: 70, and a line naming it; nothing is built.
