@@ -11,6 +11,7 @@
 
 #include "baselines.h"
 #include "emulator/utf8.h"
+#include "progress.h"
 
 namespace bench {
 namespace {
@@ -64,7 +65,8 @@ std::wstring CreationPath(const std::wstring& folder) {
   return !unixPath.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : folder;
 }
 
-bool MakeEntries(const std::wstring& windowsFolder, int count, Script script, std::string* error) {
+bool MakeEntries(const std::wstring& windowsFolder, int count, Script script, Progress& progress,
+                 std::string* error) {
   if (!MakeDirectory(windowsFolder)) {
     *error = Win32Error("cannot make", windowsFolder);
     return false;
@@ -92,6 +94,7 @@ bool MakeEntries(const std::wstring& windowsFolder, int count, Script script, st
       *error = Win32Error("cannot date", path);
       return false;
     }
+    if ((i + 1) % 256 == 0 || i + 1 == count) progress.reached(i + 1);
   }
   return true;
 }
@@ -107,16 +110,21 @@ std::wstring PrepareFolder(const std::wstring& work, int count, std::string* err
     *error = Win32Error("cannot make", work);
     return {};
   }
-  const std::wstring folder =
-      work + (script == Script::Greek ? L"\\entries-greek-" : L"\\entries-") + std::to_wstring(count);
+  const std::wstring name = (script == Script::Greek ? L"entries-greek-" : L"entries-") + std::to_wstring(count);
+  const std::wstring folder = work + L"\\" + name;
+  const std::string shown = emu::toUtf8(name);
   if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) {
     // Only a complete folder gets its final name, so this one was made whole.
-    if (RawCount(PatternOf(folder)) == count) return folder;
+    if (RawCount(PatternOf(folder)) == count) {
+      Progress(shown + ", made before", count, "entries").reached(count);
+      return folder;
+    }
     *error = Win32Error("holds other entries than the bench's; remove it:", folder);
     return {};
   }
   const std::wstring partial = folder + L".partial";
-  if (!MakeEntries(partial, count, script, error)) return {};
+  Progress progress("making " + shown, count, "entries", false);
+  if (!MakeEntries(partial, count, script, progress, error)) return {};
   if (!MoveFileW(partial.c_str(), folder.c_str())) {
     *error = Win32Error("cannot rename to", folder);
     return {};

@@ -1,9 +1,14 @@
 // flz-bench: how construction compares with one bare pass of each reading and
 // with a std::filesystem peer, how the date sort compares with std::sort, and
 // how many bytes a list holds per entry.
-//   flz-bench --plugin DLL --work FOLDER [--full] [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]
+//   flz-bench --plugin DLL --work FOLDER [--out FOLDER] [--commit TEXT] [--full] [--sizes N,N,...] [--rounds N]
+//             [--verbose] [--sorts-only]
 // By default one size, 100,000, in a few rounds: a run for every day. --full
 // takes every size up to 1,000,000, with more rounds for the smaller ones.
+// Progress goes to stderr; the figures, at the end, to bench.json and a
+// picture, bench.svg, in the --out folder too.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <CLI/CLI.hpp>
@@ -22,7 +27,9 @@
 #include "folders.h"
 #include "memory_probe.h"
 #include "plugin_runs.h"
+#include "progress.h"
 #include "report.h"
+#include "result_files.h"
 #include "sort_orders.h"
 #include "walk_cost.h"
 
@@ -35,6 +42,8 @@ const std::vector<int> kFullSizes{1000, 10000, 100000, 1000000};
 
 struct Options {
   std::wstring plugin, work, folder;
+  std::string out;     // where bench.json and bench.svg go, as given; none: the work folder
+  std::string commit = "unknown";
   std::vector<int> sizes{kDailySize};
   int rounds = 0;  // 0: kDailyRounds, or with --full by size
   bool full = false;
@@ -54,7 +63,17 @@ std::wstring TrimmedWindowsPath(std::wstring path) {
 
 constexpr char kCommand[] = "flz-bench";
 constexpr char kUsage[] =
-    "usage: flz-bench --plugin DLL --work FOLDER [--full] [--sizes N,N,...] [--rounds N] [--verbose] [--sorts-only]\n";
+    "usage: flz-bench --plugin DLL --work FOLDER [--out FOLDER] [--commit TEXT] [--full] [--sizes N,N,...]\n"
+    "                 [--rounds N] [--verbose] [--sorts-only]\n";
+
+// CLI11 reads integers with strtoull's base 0, which skips leading spaces and
+// takes 010 for 8: the counts are plain decimal, as the command line's are.
+const CLI::Validator kDecimal(
+    [](std::string& s) {
+      const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+      return digits && (s.size() == 1 || s[0] != '0') ? std::string() : "Value " + s + " is not a decimal number";
+    },
+    "", "DECIMAL");
 
 // The options, or the exit status when there are none to run with: 0 after
 // the help, 64 for a usage error.
@@ -75,9 +94,17 @@ std::optional<Options> Parse(int argc, wchar_t** argv, int* status) {
       ->delimiter(',')
       ->allow_extra_args(false)
       ->trigger_on_parse()  // each --sizes replaces the one before
+      ->check(kDecimal.description(""))
       ->check(CLI::Range(1, INT_MAX).description(""));
   app.add_option("--rounds", rounds, "Timed rounds of each size (5; with --full more for smaller folders)")
       ->type_name("N")
+      ->check(kDecimal.description(""))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--out", o.out, "Where bench.json and bench.svg go (default: the work folder)")
+      ->type_name("FOLDER")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--commit", o.commit, "The commit measured, for the picture's title (./run bench names it)")
+      ->type_name("TEXT")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--verbose", o.verbose, "Every round's figures too");
   app.add_flag("--sorts-only", o.sortsOnly, "Only the sort of made-up entries");
@@ -216,7 +243,8 @@ FixedCosts MeasureFixedCosts(PluginRuns& plugin, const std::wstring& empty) {
 }
 
 int Run(const Options& o) {
-  if (o.sortsOnly) return RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes) ? 0 : 1;
+  std::vector<SortFigures> sortFigures;
+  if (o.sortsOnly) return RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes, &sortFigures) ? 0 : 1;
   std::printf("flz-bench: plugin %ls\n", o.plugin.c_str());
   PluginRuns plugin;
   std::string error;
@@ -237,21 +265,17 @@ int Run(const Options& o) {
       continue;
     }
     sizes.push_back(n);
-    const int64_t start = Now();
     folders.push_back(PrepareFolder(o.work, n, &error));
     if (folders.back().empty()) {
       std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
       return 1;
     }
-    std::fprintf(stderr, "folder of %d entries ready in %.1f s: %ls\n", n, SecondsSince(start),
-                 folders.back().c_str());
     // Only for the memory rows: the cost of names kept as UTF-16.
     greekFolders.push_back(PrepareFolder(o.work, n, &error, Script::Greek));
     if (greekFolders.back().empty()) {
       std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
       return 1;
     }
-    std::fprintf(stderr, "folder of %d Greek names ready: %ls\n", n, greekFolders.back().c_str());
   }
   const std::wstring empty = PrepareEmptyFolder(o.work, &error);
   if (empty.empty()) {
@@ -266,18 +290,22 @@ int Run(const Options& o) {
     SizeResult r;
     r.entries = sizes[s];
     const int rounds = RoundsFor(r.entries, o.rounds, o.full);
-    const int64_t start = Now();
+    // The warm-up and the rounds, two memory probes, the walk.
+    const int steps = rounds + 4;
+    Progress progress("timing " + std::to_string(r.entries) + " entries", steps, "steps");
     for (int k = 0; k <= rounds; ++k) {
       if (!Round(plugin, folders[s], k == 0, r, &error)) {
         std::fprintf(stderr, "flz-bench: %d entries: %s\n", r.entries, error.c_str());
         return 1;
       }
+      progress.reached(k + 1);
     }
     r.memory = ProbeMemory(o.plugin, folders[s]);
+    progress.reached(steps - 2);
     r.greekMemory = ProbeMemory(o.plugin, greekFolders[s]);
+    progress.reached(steps - 1);
     walks.push_back(MeasureWalkCost(plugin.host(), folders[s], r.entries, rounds));
-    std::fprintf(stderr, "%d entries: %d rounds and the memory probe in %.1f s\n", r.entries, rounds,
-                 SecondsSince(start));
+    progress.reached(steps);
     results.push_back(r);
     // Each size's figures as soon as they are measured.
     if (o.verbose) PrintRounds({r});
@@ -287,7 +315,7 @@ int Run(const Options& o) {
   }
   const std::string audit = plugin.audit();
   if (!audit.empty()) std::printf("the emulator saw faults or references still held:\n%s", audit.c_str());
-  const bool sorts = RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes);
+  const bool sorts = RunSortOrders(TrimmedWindowsPath(FLZ_CHECKED_DLL), o.sortSizes, &sortFigures);
   // The sizes side by side, then the same summary lines whatever was run.
   if (results.size() > 1) {
     PrintTable(results);
@@ -295,6 +323,24 @@ int Run(const Options& o) {
   }
   PrintSummary(results, fixed);
   for (const std::string& line : skipped) std::printf("%s\n", line.c_str());
+
+  // The same figures for programs and for the eye, and where they are.
+  const RunFigures figures{{DescribeMachine(), o.commit, emu::toUtf8(o.plugin)}, results, walks, fixed, sortFigures, skipped};
+  const std::string out = o.out.empty() ? emu::toUtf8(o.work) : o.out;
+  const char separator = out.find('/') != std::string::npos ? '/' : '\\';
+  const std::wstring folder = TrimmedWindowsPath(emu::fromUtf8(out));
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    std::fprintf(stderr, "flz-bench: cannot make %s (error %lu)\n", out.c_str(), GetLastError());
+    return 1;
+  }
+  for (const auto& [name, text] : {std::pair<const char*, std::string>{"bench.json", ResultsJson(figures)},
+                                   {"bench.svg", ResultsSvg(figures)}}) {
+    if (!WriteWholeFile(folder + L"\\" + emu::fromUtf8(name), text, &error)) {
+      std::fprintf(stderr, "flz-bench: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s: %s%c%s\n", std::string(name) == "bench.svg" ? "picture" : "figures", out.c_str(), separator, name);
+  }
   return audit.empty() && sorts ? 0 : 1;
 }
 
@@ -302,6 +348,9 @@ int Run(const Options& o) {
 }  // namespace bench
 
 int wmain(int argc, wchar_t** argv) {
+  // Lines end in LF alone, as every other tool's here.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   int status = 0;
   const std::optional<bench::Options> o = bench::Parse(argc, argv, &status);
   if (!o) return status;

@@ -105,7 +105,31 @@ void PrintSummary(const std::vector<SizeResult>& sizes, const FixedCosts& fixed)
     if (!s.greekMemory.measured) std::printf("memory at %d, Greek names: %s\n", s.entries, s.greekMemory.error.c_str());
   }
 
-  // How far the cost per entry strays from flat, from 10,000 entries on.
+  const double flat = Flatness(sizes);
+  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  for (const SizeResult& s : sizes) {
+    const double constructRaw = RatioMedian(s.construct, s.raw);
+    const double constructHandle = RatioMedian(s.construct, s.rawHandle);
+    const double peerConstruct = RatioMedian(s.peer, s.construct);
+    const double sortStd = RatioMedian(s.sort, s.stdSort);
+    const double bytes = s.memory.measured ? s.memory.growthPerEntry : -1.0;
+    const double greekBytes = s.greekMemory.measured ? s.greekMemory.growthPerEntry : -1.0;
+    std::printf("targets at %d entries: construct/raw <= %.2f %s, construct/handle <= %.2f %s, "
+                "sort/std::sort <= %.2f %s, bytes/entry <= %.0f %s\n",
+                s.entries, kConstructRawTarget, verdict(constructRaw <= kConstructRawTarget), kConstructHandleTarget,
+                verdict(constructHandle <= kConstructHandleTarget), kSortStdSortTarget,
+                verdict(sortStd <= kSortStdSortTarget), kBytesPerEntryTarget,
+                verdict(bytes >= 0 && bytes <= kBytesPerEntryTarget));
+    std::printf("bench %d: construct/raw %.2f, construct/handle %.2f, peer/construct %.2f, sort/std::sort %.2f, "
+                "bytes/entry %.0f, Greek names %.0f\n",
+                s.entries, constructRaw, constructHandle, peerConstruct, sortStd, bytes, greekBytes);
+  }
+  if (flat > 0)
+    std::printf("construction per entry from 10000 entries on: largest/smallest %.2f, <= %.1f %s\n", flat,
+                kFlatnessTarget, verdict(flat <= kFlatnessTarget));
+}
+
+double Flatness(const std::vector<SizeResult>& sizes) {
   double least = 0, most = 0;
   int compared = 0;
   for (const SizeResult& s : sizes) {
@@ -115,26 +139,7 @@ void PrintSummary(const std::vector<SizeResult>& sizes, const FixedCosts& fixed)
     least = least == 0 ? perEntry : std::min(least, perEntry);
     most = std::max(most, perEntry);
   }
-  const double flat = least > 0 ? most / least : 0;
-  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-  for (const SizeResult& s : sizes) {
-    const double constructRaw = RatioMedian(s.construct, s.raw);
-    const double constructHandle = RatioMedian(s.construct, s.rawHandle);
-    const double peerConstruct = RatioMedian(s.peer, s.construct);
-    const double sortStd = RatioMedian(s.sort, s.stdSort);
-    const double bytes = s.memory.measured ? s.memory.growthPerEntry : -1.0;
-    const double greekBytes = s.greekMemory.measured ? s.greekMemory.growthPerEntry : -1.0;
-    std::printf("targets at %d entries: construct/raw <= 0.85 %s, construct/handle <= 1.15 %s, "
-                "sort/std::sort <= 0.75 %s, bytes/entry <= 75 %s\n",
-                s.entries, verdict(constructRaw <= 0.85), verdict(constructHandle <= 1.15), verdict(sortStd <= 0.75),
-                verdict(bytes >= 0 && bytes <= 75));
-    std::printf("bench %d: construct/raw %.2f, construct/handle %.2f, peer/construct %.2f, sort/std::sort %.2f, "
-                "bytes/entry %.0f, Greek names %.0f\n",
-                s.entries, constructRaw, constructHandle, peerConstruct, sortStd, bytes, greekBytes);
-  }
-  if (flat > 0 && compared > 1)  // one size has nothing to stray from
-    std::printf("construction per entry from 10000 entries on: largest/smallest %.2f, <= 1.3 %s\n", flat,
-                verdict(flat <= 1.3));
+  return least > 0 && compared > 1 ? most / least : 0;  // one size has nothing to stray from
 }
 
 }  // namespace bench

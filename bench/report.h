@@ -25,6 +25,17 @@ struct FixedCosts {
   int hostCallCount = 0;
 };
 
+// The targets of the summary, each a limit a figure must not pass.
+constexpr double kConstructRawTarget = 0.85;
+constexpr double kConstructHandleTarget = 1.15;
+constexpr double kSortStdSortTarget = 0.75;
+constexpr double kBytesPerEntryTarget = 75;
+constexpr double kFlatnessTarget = 1.3;  // construction per entry, largest/smallest from 10,000 entries on
+
+// Construction per entry from 10,000 entries on, largest over smallest; 0
+// where fewer than two sizes are that large.
+double Flatness(const std::vector<SizeResult>& sizes);
+
 // The rows of every figure, one column per size; printed at once.
 void PrintTable(const std::vector<SizeResult>& sizes);
 // The fixed costs, then per size its targets and its "bench N:" line.

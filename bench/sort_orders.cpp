@@ -12,6 +12,7 @@
 #include "emulator/host.h"
 #include "emulator/utf8.h"
 #include "fault_control.h"
+#include "progress.h"
 
 namespace bench {
 namespace {
@@ -141,7 +142,7 @@ bool Measure(Sorter& s, const std::wstring& folder, const std::vector<int32_t>& 
 
 }  // namespace
 
-bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes) {
+bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes, std::vector<SortFigures>* figures) {
   Sorter s;
   if (!s.load(checkedDll)) {
     std::fprintf(stderr, "flz-bench: the checking DLL %ls did not load\n", checkedDll.c_str());
@@ -154,6 +155,7 @@ bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes
   bool good = true;
   std::printf("\nsort of made-up entries (checking build), ms, medians: sort, in place (no memory for the copy), "
               "std::sort of pointers to the same dates\n");
+  Progress progress("sorting made-up entries", static_cast<int64_t>(sizes.size()), "sizes");
   for (int n : sizes) {
     std::vector<int32_t> random(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) random[static_cast<size_t>(k)] = k;
@@ -173,6 +175,8 @@ bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes
                 n, c.sort / r.sort, r.sort / r.stdSort, c.sort / c.stdSort, r.sort / r.inPlace,
                 c.sort <= 3 * r.sort ? "yes" : "NO");
     std::fflush(stdout);
+    figures->push_back({n, r.sort, r.inPlace, r.stdSort, c.sort, c.inPlace, c.stdSort});
+    progress.reached(static_cast<int64_t>(figures->size()));
   }
   RemoveDirectoryW(folder.c_str());
   return good;

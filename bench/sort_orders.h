@@ -8,8 +8,16 @@
 
 namespace bench {
 
-// Prints one block and one summary line per size; false (with a line on
-// stderr) when the DLL does not load or a sort ends out of order.
-bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes);
+// Median seconds of one size: the sort, the sort in place, std::sort.
+struct SortFigures {
+  int entries = 0;
+  double randomSort = 0, randomInPlace = 0, randomStdSort = 0;
+  double craftedSort = 0, craftedInPlace = 0, craftedStdSort = 0;
+};
+
+// Prints one block and one summary line per size, and hands each size's
+// figures to *figures; false (with a line on stderr) when the DLL does not
+// load or a sort ends out of order.
+bool RunSortOrders(const std::wstring& checkedDll, const std::vector<int>& sizes, std::vector<SortFigures>* figures);
 
 }  // namespace bench
