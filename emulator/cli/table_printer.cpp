@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -89,7 +88,7 @@ enum class Ascii {
 
 Ascii asciiKind(unsigned char c, size_t at, size_t size) {
   if (c < 32 || c == 127) return Ascii::Escaped;
-  if (std::isalnum(c)) return Ascii::Plain;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return Ascii::Plain;
   switch (c) {
     case '\'': return Ascii::Quote;
     case '#': case '~': return at == 0 ? Ascii::Special : Ascii::Plain;  // a comment, a home folder
@@ -120,7 +119,7 @@ void appendEscape(std::string& out, const char* pattern, unsigned value) {
 
 void appendShown(std::string& out, const std::string& text) {
   // First, whether the text needs quotes at all, and which.
-  bool quotes = text.empty(), escapes = false, singleQuote = false, doubleQuotes = true;
+  bool quotes = text.empty(), escapes = false, singleQuote = false;
   for (size_t k = 0; k < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[k]);
     if (c >= 0x80) {
@@ -133,14 +132,18 @@ void appendShown(std::string& out, const std::string& text) {
     quotes = quotes || kind != Ascii::Plain;
     escapes = escapes || kind == Ascii::Escaped;
     singleQuote = singleQuote || kind == Ascii::Quote;
-    doubleQuotes = doubleQuotes && fitsDoubleQuotes(c, k, text.size());
     ++k;
   }
   if (!quotes && !escapes) {
     out += text;
     return;
   }
-  if (singleQuote && doubleQuotes && !escapes) {
+  const auto doubleQuotes = [&] {
+    for (size_t k = 0; k < text.size(); ++k)
+      if (!fitsDoubleQuotes(static_cast<unsigned char>(text[k]), k, text.size())) return false;
+    return true;
+  };
+  if (singleQuote && !escapes && doubleQuotes()) {
     out += '"';
     out += text;
     out += '"';
