@@ -905,7 +905,7 @@ add_custom_target(programs ALL DEPENDS emulator/flz-list.exe plugin/FileListZEK.
             os.makedirs(os.path.join(shown, name))
             open(os.path.join(shown, name, f"in [{k}]"), "wb").close()
 
-        def pasted(form, cwd=None):  # flz-host --json FORM, through a shell
+        def pasted(form, cwd=None):  # flz-list --json FORM, through a shell
             run = subprocess.run(["bash", "-c", 'exec "$@" --json ' + form, "-", *command()], capture_output=True,
                                  timeout=500, cwd=cwd)
             return lines_of(run) if run.returncode in (0, 1) else [{"exit": run.returncode, "stderr": run.stderr[-300:]}]
