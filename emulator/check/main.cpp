@@ -21,6 +21,7 @@
 #include "interrupts.h"
 #include "output.h"
 #include "paths.h"
+#include "printers.h"
 #include "report.h"
 #include "scratch_cases.h"
 #include "scratch_folder.h"
@@ -51,7 +52,7 @@ std::wstring temporaryFolder() {
 bool loaded(emu::Host& host, const std::wstring& plugin, const flzcli::WalkOptions& walk) {
   const std::string path = emu::toUtf8(plugin);
   if (!host.load(path)) {
-    say(host.error().empty() ? "cannot load the plugin " + path : host.error());
+    say(flzcli::loadFailure(host.error(), path));
     return false;
   }
   const emu::ClassInfo* info = host.findClass(flzcli::kClassName);
@@ -128,7 +129,7 @@ int scratchCommand(const CheckOptions& o) {
       audit(host, scratch.path(), report, totals);
       status = cases.failed || totals.differences ? flzcli::kExitNotOk : flzcli::kExitDone;
       const std::vector<std::string> left = scratch.remove();
-      for (const std::string& l : left) say("cannot remove " + l);
+      for (const std::string& l : left) say("cannot remove " + flzcli::shown(l));
       if (!left.empty()) status = flzcli::kExitInternal;
       report.summary(totals, &cases, status);
       flzcli::flushOut();
@@ -136,7 +137,7 @@ int scratchCommand(const CheckOptions& o) {
     }
   } catch (...) {
     const std::vector<std::string> left = scratch.remove();
-    for (const std::string& l : left) say("cannot remove " + l);
+    for (const std::string& l : left) say("cannot remove " + flzcli::shown(l));
     throw;
   }
   return status;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "emulator/utf8.h"
+#include "printers.h"
 #include "system_reading.h"
 
 namespace flzcheck {
@@ -37,7 +38,8 @@ ScratchFolder::ScratchFolder(const std::wstring& base) {
     if (CreateDirectoryW(verbatim_.c_str(), nullptr)) break;
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS || n == 1000)
-      throw std::runtime_error("cannot make a scratch folder in " + emu::toUtf8(base) + ": " + systemMessage(error));
+      throw std::runtime_error("cannot make a scratch folder in " + flzcli::shown(emu::toUtf8(base)) + ": " +
+                               systemMessage(error));
   }
   g_live = this;
 }

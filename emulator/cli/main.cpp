@@ -65,14 +65,7 @@ int run(const Options& options, ULONGLONG startMs) {
 
   emu::Host host(options.config);
   if (!host.load(plugin)) {
-    // The emulator's message names the DLL as it is; here it is shown as every path is.
-    std::string why = host.error().empty() ? "cannot load the plugin " + plugin : host.error();
-    for (size_t at = why.find(plugin); !plugin.empty() && at != std::string::npos; at = why.find(plugin, at)) {
-      const std::string path = shown(plugin);
-      why.replace(at, plugin.size(), path);
-      at += path.size();
-    }
-    say(why);
+    say(loadFailure(host.error(), plugin));
     return kExitNoClass;
   }
   const emu::ClassInfo* info = host.findClass(kClassName);

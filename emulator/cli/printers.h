@@ -73,6 +73,8 @@ std::string attributeLetters(uint32_t attributes);
 // sends the terminal a command, and two names never show alike.
 void appendShown(std::string& out, const std::string& text);
 std::string shown(const std::string& text);
+// Why the plugin at that path did not load, the path shown as every path is.
+std::string loadFailure(const std::string& error, const std::string& plugin);
 // A string as JSON, quoted; invalid UTF-8 becomes U+FFFD.
 void appendJsonString(std::string& out, const std::string& text);
 

@@ -208,6 +208,17 @@ std::string shown(const std::string& text) {
   return out;
 }
 
+// The emulator's message names the DLL as it is.
+std::string loadFailure(const std::string& error, const std::string& plugin) {
+  std::string why = error.empty() ? "cannot load the plugin " + plugin : error;
+  const std::string path = shown(plugin);
+  for (size_t at = why.find(plugin); !plugin.empty() && at != std::string::npos; at = why.find(plugin, at)) {
+    why.replace(at, plugin.size(), path);
+    at += path.size();
+  }
+  return why;
+}
+
 void Printer::cannotRead(const EntryRecord& e) {
   out_.say("cannot read " + shown(e.item().value_or(e.path)));
 }

@@ -238,7 +238,7 @@ class Programs(unittest.TestCase):
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--bogus"), 64,
                  "flz-check: unknown option --bogus\n"),
                 ((os.path.join(UNPACKED, "flz-check.exe"), "--scratch", missing), 70,
-                 f"flz-check: cannot make a scratch folder in {windows_path(missing)}: ")):
+                 f"flz-check: cannot make a scratch folder in '{windows_path(missing)}': ")):
             run = subprocess.run([WINE_RUN, *args], capture_output=True, env=user_env(), timeout=120)
             self.check(run.returncode == status and wine_noise(run.stderr).decode().startswith(said),
                        f"{args[1:]}: exit {run.returncode}, {run.stderr}")
