@@ -48,8 +48,8 @@ class Sorter {
   bool load(const std::wstring& dll) {
     module_ = LoadLibraryW(dll.c_str());
     if (!module_) return false;
-    auto block = reinterpret_cast<faults::ControlBlockFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_, faults::kControlExport)));
+    auto block = reinterpret_cast<checking::ControlBlockFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module_, checking::kControlExport)));
     control_ = block ? block() : nullptr;
     return control_ && host_.load(emu::toUtf8(dll)) && host_.findClass("FileListZEK");
   }
@@ -106,7 +106,7 @@ class Sorter {
     return c;
   }
   HMODULE module_ = nullptr;
-  faults::FaultControl* control_ = nullptr;
+  checking::FaultControl* control_ = nullptr;
   emu::Host host_{Config()};
   emu::HostObject list_ = nullptr;
   void** slots_ = nullptr;

@@ -16,7 +16,7 @@
 
 namespace {
 
-using faults::FaultControl;
+using checking::FaultControl;
 
 FaultControl g_control;
 
@@ -154,7 +154,7 @@ bool guardsIntact(Header* h) {
 void checkGuards(Header* h) {
   if (h->guardReported || guardsIntact(h)) return;
   h->guardReported = 1;
-  noteFault(g_control.brokenGuards, h->kind == faults::kHeapBlock ? "broken guard of a heap block"
+  noteFault(g_control.brokenGuards, h->kind == checking::kHeapBlock ? "broken guard of a heap block"
                                                                   : "broken guard of a global block",
             userOf(h));
 }
@@ -200,7 +200,7 @@ void* allocateGuarded(int32_t kind, size_t bytes) {
   *h = Header{kLive, static_cast<uint32_t>(bytes), kind, static_cast<uint32_t>(g_control.allocations), 0, mapping, {}};
   std::memset(user - kGuardBytes, kFrontGuard, kGuardBytes);
   std::memset(user + bytes, kBackGuard, alignedSize(bytes) - bytes);
-  if (kind == faults::kGlobalBlock) {
+  if (kind == checking::kGlobalBlock) {
     ++g_control.liveBlocks;
     g_control.liveBytes += bytes;
   } else {
@@ -217,7 +217,7 @@ void freeGuarded(void* block) {
     return;
   }
   Header* h = headerOf(block);
-  if (h->kind != faults::kGlobalBlock) {
+  if (h->kind != checking::kGlobalBlock) {
     noteFault(g_control.unknownFrees, "global free of a heap block", block);
     return;
   }
@@ -243,7 +243,7 @@ int32_t checkLiveBlocks() {
   return g_control.brokenGuards - before;
 }
 
-void* __cdecl testAllocate(size_t bytes) { return allocateGuarded(faults::kGlobalBlock, bytes); }
+void* __cdecl testAllocate(size_t bytes) { return allocateGuarded(checking::kGlobalBlock, bytes); }
 void __cdecl testRelease(void* block) { freeGuarded(block); }
 int32_t __cdecl testCheckLiveBlocks() { return checkLiveBlocks(); }
 
@@ -316,7 +316,7 @@ template <typename Data>
 void rewriteCreation(Data* data) {
   if (!g_control.creationTimeShift) return;
   using Unit = std::make_unsigned_t<std::remove_reference_t<decltype(data->cFileName[0])>>;
-  const uint64_t t = faults::kShiftedCreationBase -
+  const uint64_t t = checking::kShiftedCreationBase -
                      static_cast<uint64_t>(*g_control.creationTimeShift) * static_cast<Unit>(data->cFileName[0]);
   data->ftCreationTime.dwLowDateTime = static_cast<DWORD>(t);
   data->ftCreationTime.dwHighDateTime = static_cast<DWORD>(t >> 32);
@@ -448,7 +448,7 @@ ReadByHandle g_realReadByHandle = nullptr;
 // A made-up entry, with room for a name a test chose.
 struct MadeUp {
   FILE_FULL_DIR_INFO info;
-  wchar_t room[faults::kLongestMadeUpName];
+  wchar_t room[checking::kLongestMadeUpName];
 };
 
 LONGLONG ticksOf(const FILETIME& t) {
@@ -478,7 +478,7 @@ void describe(FILE_FULL_DIR_INFO& e, int32_t k) {
 // A name past what find data hold, for the made-up entry the test chose.
 void stretchName(FILE_FULL_DIR_INFO& e, int32_t k) {
   if (!g_control.longName || k != g_control.longName->at) return;
-  const int32_t units = std::min(g_control.longName->units, faults::kLongestMadeUpName);
+  const int32_t units = std::min(g_control.longName->units, checking::kLongestMadeUpName);
   e.FileNameLength = static_cast<ULONG>(units * sizeof(wchar_t));
   std::fill_n(reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(&e) + offsetof(FILE_FULL_DIR_INFO, FileName)), units, L'n');
 }
@@ -552,7 +552,7 @@ void take(Listing& l, const FILE_FULL_DIR_INFO* e, const FILE_FULL_DIR_INFO& mad
 void rewriteCreation(FILE_FULL_DIR_INFO* e) {
   if (!g_control.creationTimeShift) return;
   e->CreationTime.QuadPart = static_cast<LONGLONG>(
-      faults::kShiftedCreationBase - static_cast<uint64_t>(*g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
+      checking::kShiftedCreationBase - static_cast<uint64_t>(*g_control.creationTimeShift) * static_cast<uint16_t>(e->FileName[0]));
 }
 
 // Breaks a batch of `used` bytes of data as the control asks: most kinds move
@@ -561,16 +561,16 @@ void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DI
                  FILE_FULL_DIR_INFO* last) {
   wchar_t* name = reinterpret_cast<wchar_t*>(reinterpret_cast<uint8_t*>(last) + offsetof(FILE_FULL_DIR_INFO, FileName));
   switch (*g_control.batchBreach) {
-    case faults::kOddNameLength:
+    case checking::kOddNameLength:
       --last->FileNameLength;
       return;
-    case faults::kZeroUnitInName:
+    case checking::kZeroUnitInName:
       if (last->FileNameLength >= 2 * sizeof(wchar_t)) name[1] = 0;
       return;
-    case faults::kEmptyName:
+    case checking::kEmptyName:
       last->FileNameLength = 0;
       return;
-    case faults::kLinkPastData:
+    case checking::kLinkPastData:
       if (l.previousLast != kNone && l.previousLast >= used) {
         last->NextEntryOffset = static_cast<ULONG>(l.previousLast - (reinterpret_cast<uint8_t*>(last) - out));
         ++g_control.linksPastData;
@@ -585,16 +585,16 @@ void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DI
   std::memmove(moved, last, size);
   before->NextEntryOffset = static_cast<ULONG>(out + at - reinterpret_cast<uint8_t*>(before));
   switch (*g_control.batchBreach) {
-    case faults::kNextHeaderPastEnd:
+    case checking::kNextHeaderPastEnd:
       moved->NextEntryOffset = static_cast<ULONG>(bytes - 8 - at);
       break;
-    case faults::kNamePastEnd:
+    case checking::kNamePastEnd:
       moved->FileNameLength += 8;
       break;
-    case faults::kMisalignedEntry:
+    case checking::kMisalignedEntry:
       before->NextEntryOffset += 2;
       break;
-    case faults::kNameRunsPastEnd: {
+    case checking::kNameRunsPastEnd: {
       auto* end = reinterpret_cast<wchar_t*>(out + bytes);
       std::fill(reinterpret_cast<wchar_t*>(reinterpret_cast<uint8_t*>(moved) + size), end, L'x');
       moved->FileNameLength = static_cast<ULONG>(bytes - at - offsetof(FILE_FULL_DIR_INFO, FileName) + 8);
@@ -730,9 +730,9 @@ BOOL notImplemented() {
 
 namespace platform {
 
-void* AllocZeroed(std::size_t bytes) { return allocateGuarded(faults::kGlobalBlock, bytes); }
+void* AllocZeroed(std::size_t bytes) { return allocateGuarded(checking::kGlobalBlock, bytes); }
 void Free(void* block) { freeGuarded(block); }
-void* HeapAllocate(std::size_t bytes) { return allocateGuarded(faults::kHeapBlock, bytes); }
+void* HeapAllocate(std::size_t bytes) { return allocateGuarded(checking::kHeapBlock, bytes); }
 
 // Once per load, as the product looks them up; the controls hide KERNEL32 or
 // either function from it.
@@ -839,7 +839,7 @@ BOOL IsDBCSLeadByteEx(UINT page, BYTE byte) { return ::IsDBCSLeadByteEx(codePage
 
 }  // namespace platform
 
-extern "C" __declspec(dllexport) faults::FaultControl* __cdecl FaultControlBlock() {
+extern "C" __declspec(dllexport) checking::FaultControl* __cdecl FaultControlBlock() {
   g_control.allocate = testAllocate;
   g_control.release = testRelease;
   g_control.checkLiveBlocks = testCheckLiveBlocks;

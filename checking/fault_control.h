@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace faults {
+namespace checking {
 
 enum AllocationKind : int32_t { kGlobalBlock = 1, kHeapBlock = 2 };
 
@@ -177,4 +177,4 @@ struct FaultControl {
 constexpr char kControlExport[] = "FaultControlBlock";
 using ControlBlockFunction = FaultControl*(__cdecl*)();
 
-}  // namespace faults
+}  // namespace checking

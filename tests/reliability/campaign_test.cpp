@@ -51,7 +51,7 @@ struct Observed {
   std::vector<Named> names;  // of the constructed list, or of each Name call
   std::vector<std::optional<std::wstring>> items;
   std::vector<std::pair<int, int>> callAllocations;  // per call: allocations before it, and after it
-  std::vector<faults::AllocationRecord> allocations;
+  std::vector<checking::AllocationRecord> allocations;
   int findFirstAtStart = 0;
   bool handleReading = false;  // a folder was opened
   std::vector<Conversion> conversions;
@@ -214,7 +214,7 @@ const char* roleName(Role r) {
 // buffer is the first block taken while its folder is open: nothing is read
 // without it. Item of an ANSI entry first reads its folder's path back.
 Role roleOf(const Observed& dry, int number, Operation op, Reading reading) {
-  const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(number - 1)];
+  const checking::AllocationRecord& r = dry.allocations[static_cast<size_t>(number - 1)];
   const bool firstWhileOpen = number == 1 || dry.allocations[static_cast<size_t>(number - 2)].openSearches == 0;
   if (r.openSearches > 0 && firstWhileOpen && r.bytes == 64 * 1024 && dry.handleReading) return Role::BeforeReading;
   if (r.openSearches > 0) return Role::InReading;
@@ -292,10 +292,10 @@ TEST_P(Campaign, EveryAllocationFailingInTurnGivesItsEmptyResultAndLeavesNothing
     }
   for (bool fromThenOn : {false, true})
     for (int k = 1; k <= n; ++k) {
-      const faults::AllocationRecord& r = dry.allocations[static_cast<size_t>(k - 1)];
+      const checking::AllocationRecord& r = dry.allocations[static_cast<size_t>(k - 1)];
       const Role role = construction ? roleOf(dry, k, s.operation, s.reading) : Role::InReading;
       SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(n) +
-                   (r.kind == faults::kHeapBlock ? " (heap, " : " (global, ") + std::to_string(r.bytes) + " bytes" +
+                   (r.kind == checking::kHeapBlock ? " (heap, " : " (global, ") + std::to_string(r.bytes) + " bytes" +
                    (construction ? std::string(", ") + roleName(role) : "") + ")" +
                    (fromThenOn ? " and every later one" : "") + " failing");
       const Observed got = runOnce({Failure::Allocation, k, fromThenOn});

@@ -17,10 +17,10 @@ CheckedRun::CheckedRun(emu::Config config, Dll dll) : ListSession(dllPath(dll)),
     return;
   }
   if (!checking()) return;
-  auto block = reinterpret_cast<faults::ControlBlockFunction>(
-      reinterpret_cast<void*>(GetProcAddress(module_, faults::kControlExport)));
+  auto block = reinterpret_cast<checking::ControlBlockFunction>(
+      reinterpret_cast<void*>(GetProcAddress(module_, checking::kControlExport)));
   if (!block) {
-    ADD_FAILURE() << "the checking DLL has no " << faults::kControlExport;
+    ADD_FAILURE() << "the checking DLL has no " << checking::kControlExport;
     return;
   }
   control_ = block();

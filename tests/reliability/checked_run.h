@@ -27,7 +27,7 @@ using emu::HostObject;
 using emu::Type;
 using emu::Value;
 using emu::seconds1904;
-using faults::FaultControl;
+using checking::FaultControl;
 using testsupport::byLabel;
 using testsupport::entryIn;
 using testsupport::Expected;

@@ -122,7 +122,7 @@ TEST(CheckingLayer, HandsOutZeroFilledBlocksCountsThemAndFailsTheAllocationsAske
   EXPECT_EQ(c.failedAllocations, 4);
   EXPECT_TRUE(c.log[5].failed);
   EXPECT_FALSE(c.log[6].failed);
-  EXPECT_EQ(c.log[0].kind, faults::kGlobalBlock);
+  EXPECT_EQ(c.log[0].kind, checking::kGlobalBlock);
   EXPECT_EQ(c.log[2].bytes, 300u);
   EXPECT_TRUE(run.finish());
 }

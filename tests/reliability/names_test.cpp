@@ -50,7 +50,7 @@ TEST_P(Names, LongerThan259UnitsLeaveTheirEntryOutAndTheListNotOk) {
   ScratchFolder empty;
   CheckedRun run;
   if (reading == Reading::Handle) {
-    run.control().longName = faults::LongName{2, 300};
+    run.control().longName = checking::LongName{2, 300};
   }
   HostObject l = made.listByReading(run, reading, empty.path());
   EXPECT_FALSE(run.ok(l));

@@ -44,7 +44,7 @@ struct Environment {
   std::optional<DWORD> openError;  // the folder open of the handle reading fails so
   bool firstBatchRefused = false;  // the first batch refuses the class
   std::optional<int32_t> batchEntries;  // batches of at most that many entries
-  std::optional<faults::FindNextEnd> findNextEnd;
+  std::optional<checking::FindNextEnd> findNextEnd;
   uint32_t dataOffset = 12;
   std::optional<double> version = 2008.0;
 
@@ -265,7 +265,7 @@ class Sequence {
     if (!isFolder) return;
     // A read that fails before the folder's end (its entries and "." and "..")
     // keeps what it read, not OK.
-    const std::optional<faults::FindNextEnd>& end = env_.findNextEnd;
+    const std::optional<checking::FindNextEnd>& end = env_.findNextEnd;
     const bool readFails = end && end->error != ERROR_NO_MORE_FILES && end->after < rawEntries(path);
     for (const FsEntry& f : listFolder(path, s, end ? end->after : -1))
       m.entries.push_back({f, s});
@@ -355,7 +355,7 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   if (!chance(85)) env.openError = ERROR_ACCESS_DENIED;
   env.firstBatchRefused = chance(15);
   if (!chance(50)) env.batchEntries = static_cast<int32_t>(1 + rng() % 4);
-  if (!chance(80)) env.findNextEnd = faults::FindNextEnd{static_cast<int32_t>(rng() % 8)};
+  if (!chance(80)) env.findNextEnd = checking::FindNextEnd{static_cast<int32_t>(rng() % 8)};
   const DWORD findNextError = chance(50) ? ERROR_NO_MORE_FILES : ERROR_NETNAME_DELETED;
   if (env.findNextEnd) env.findNextEnd->error = findNextError;
   const uint32_t offsets[] = {0, 8, 12, 100};
@@ -375,7 +375,7 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   run.control().wideFindError = env.wideFindError;
   run.control().noHandleReading = env.noHandleReading;
   run.control().openError = env.openError;
-  if (env.firstBatchRefused) run.control().batchFailure = faults::BatchFailure{0, ERROR_INVALID_PARAMETER};
+  if (env.firstBatchRefused) run.control().batchFailure = checking::BatchFailure{0, ERROR_INVALID_PARAMETER};
   run.control().batchEntries = env.batchEntries;
   run.control().findNextEnd = env.findNextEnd;
   ASSERT_TRUE(run.start());

@@ -114,7 +114,7 @@ TEST_P(FindNextEndsEarly, TheEntriesTakenSoFarMakeTheList) {
   CheckedRun run;
   run.readWith(reading);
   ASSERT_TRUE(run.start());
-  run.control().findNextEnd = faults::FindNextEnd{limit};
+  run.control().findNextEnd = checking::FindNextEnd{limit};
   HostObject l = run.list(folder.path());
   const std::vector<std::wstring> filled = namesOf(listFolder(folder.path(), reading, limit), reading);
   EXPECT_TRUE(run.ok(l));
@@ -145,7 +145,7 @@ TEST_P(FindNextFails, AtEveryPositionTheListIsNotOkAndKeepsTheEntriesBeforeIt) {
       CheckedRun run;
       run.readWith(reading);
       ASSERT_TRUE(run.start());
-      run.control().findNextEnd = faults::FindNextEnd{limit, error};
+      run.control().findNextEnd = checking::FindNextEnd{limit, error};
       HostObject l = run.list(folder.path());
       const std::vector<std::wstring> before = namesOf(listFolder(folder.path(), reading, limit), reading);
       EXPECT_EQ(run.ok(l), error == ERROR_NO_MORE_FILES || limit >= raw);
@@ -329,7 +329,7 @@ TEST_P(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
   std::vector<uint32_t> arrays;
   int blocks = 0;
   for (int k = before; k < c.allocations; ++k) {
-    const faults::AllocationRecord& r = c.log[k];
+    const checking::AllocationRecord& r = c.log[k];
     if (r.bytes == 64 * 1024)
       ++blocks;
     else if (r.openSearches > 0)
@@ -354,7 +354,7 @@ struct HandleFailure {
   const char* label;
   bool hidden = false;
   std::optional<DWORD> openError = {};
-  std::optional<faults::BatchFailure> batchFailure = {};
+  std::optional<checking::BatchFailure> batchFailure = {};
   std::optional<int32_t> batchEntries = {};
   std::optional<DWORD> wideFindError = {};
   // Outcome: OK, the entries taken, and whether the find functions read.
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
 // read (the checking layer's buffer ends at an unreadable page).
 struct Breach {
   const char* label;
-  faults::BatchBreach breach;
+  checking::BatchBreach breach;
   size_t taken;  // of a.txt, b.txt and c.txt, the batch's last entry, which is moved to its end
 };
 
@@ -459,13 +459,13 @@ TEST_P(BatchOutOfBounds, FailsTheListAtTheEntryThatLiesOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, BatchOutOfBounds,
-                         ::testing::Values(Breach{"nextHeaderPastTheEnd", faults::kNextHeaderPastEnd, 3},
-                                           Breach{"namePastTheEnd", faults::kNamePastEnd, 2},
-                                           Breach{"nameUnitsRunPastTheEnd", faults::kNameRunsPastEnd, 2},
-                                           Breach{"misalignedEntry", faults::kMisalignedEntry, 2},
-                                           Breach{"nameOneByteShort", faults::kOddNameLength, 2},
-                                           Breach{"zeroUnitInTheName", faults::kZeroUnitInName, 2},
-                                           Breach{"emptyName", faults::kEmptyName, 2}),
+                         ::testing::Values(Breach{"nextHeaderPastTheEnd", checking::kNextHeaderPastEnd, 3},
+                                           Breach{"namePastTheEnd", checking::kNamePastEnd, 2},
+                                           Breach{"nameUnitsRunPastTheEnd", checking::kNameRunsPastEnd, 2},
+                                           Breach{"misalignedEntry", checking::kMisalignedEntry, 2},
+                                           Breach{"nameOneByteShort", checking::kOddNameLength, 2},
+                                           Breach{"zeroUnitInTheName", checking::kZeroUnitInName, 2},
+                                           Breach{"emptyName", checking::kEmptyName, 2}),
                          byLabel);
 
 // Some drivers count each name's terminating zero in its length: the zero
@@ -501,7 +501,7 @@ TEST(BatchLinkedPastItsData, NeverTakesAnEarlierBatchsEntryAgain) {
   CheckedRun run;
   FaultControl& c = run.control();
   c.batchEntries = 4;
-  c.batchBreach = faults::kLinkPastData;
+  c.batchBreach = checking::kLinkPastData;
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   EXPECT_EQ(c.linksPastData, 1) << "the fixture links the second batch past its data";
@@ -538,7 +538,7 @@ TEST_P(CreationApartFromWrite, CreationDateAndItsSortReadCreationAndTheModificat
       const std::wstring n = run.name(l, i).value_or(L"?");
       const int k = n[0] - L'a';
       ASSERT_TRUE(n.size() == 1 && k >= 0 && k < 4) << i;
-      EXPECT_EQ(run.at(l, "CreationDate", i).d, seconds1904(faults::kShiftedCreationBase - kSecond * n[0])) << i;
+      EXPECT_EQ(run.at(l, "CreationDate", i).d, seconds1904(checking::kShiftedCreationBase - kSecond * n[0])) << i;
       EXPECT_EQ(run.at(l, "ModificationDate", i).d, seconds1904(kYear2000 + written[k] * kFileTimeDay)) << i;
     }
   };
