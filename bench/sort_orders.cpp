@@ -7,11 +7,11 @@
 #include <cstring>
 #include <random>
 
+#include "checking/date_orders.h"
+#include "checking/fault_control.h"
 #include "clock.h"
-#include "date_orders.h"
 #include "emulator/host.h"
 #include "emulator/utf8.h"
-#include "fault_control.h"
 #include "progress.h"
 
 namespace bench {

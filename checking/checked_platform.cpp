@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "fault_control.h"
+#include "checking/fault_control.h"
 #include "platform/platform.h"
 
 namespace {

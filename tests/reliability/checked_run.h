@@ -17,7 +17,7 @@
 
 #include "emulator/dates.h"
 #include "emulator/host.h"
-#include "fault_control.h"
+#include "checking/fault_control.h"
 #include "list_session.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "checked_run.h"
-#include "date_orders.h"
+#include "checking/date_orders.h"
 
 namespace reliability {
 namespace {
