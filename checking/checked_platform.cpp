@@ -1,7 +1,7 @@
 // The platform layer of the checking test build. Every block carries guard
 // bytes on both sides and is known by its address, so that an overrun, a double
 // free or a free of a foreign block is recorded instead of corrupting the heap;
-// allocations and find functions fail on request. Nothing here may crash or
+// allocations and every system call fail on request. Nothing here may crash or
 // throw: a fault is counted in the control block and the call goes on.
 #include <algorithm>
 #include <cstdio>
@@ -12,11 +12,14 @@
 #include <utility>
 
 #include "checking/fault_control.h"
+#include "platform/optional_functions.h"
 #include "platform/platform.h"
 
 namespace {
 
 using checking::FaultControl;
+using checking::SystemCall;
+namespace found = platform::found;
 
 FaultControl g_control;
 
@@ -181,7 +184,7 @@ bool failsNow(int32_t kind, size_t bytes) {
   const bool fail = failAt && (at == *failAt || (g_control.failFromThenOn && at > *failAt));
   if (at < FaultControl::kLogSize)
     g_control.log[at] = {kind, static_cast<uint32_t>(bytes),
-                            g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls + g_control.folderOpens,
+                            g_control.readingsStarted(),
                             g_control.openSearches + g_control.openFolders, fail};
   if (fail) ++g_control.failedAllocations;
   return fail;
@@ -292,24 +295,17 @@ void noteOpened(const Char* path) {
   g_control.lastOpened[i] = 0;
 }
 
-// Run once the call is counted: its position is one less than the count.
-void runBeforeReading(bool wide) {
-  if (g_control.beforeFindFirst)
-    g_control.beforeFindFirst(
-        g_control.context, g_control.wideFindFirstCalls + g_control.ansiFindFirstCalls + g_control.folderOpens - 1,
-        wide);
+// The first call of a reading (a find-first or a folder open), once counted:
+// notes the path it opens and runs the test's callback, at a position one
+// less than the count.
+template <typename Char>
+void startReading(const Char* path, bool wide) {
+  noteOpened(path);
+  if (g_control.beforeFindFirst) g_control.beforeFindFirst(g_control.context, g_control.readingsStarted() - 1, wide);
 }
 
-// Runs the test's callback, then answers whether this find-first is to fail.
-bool beforeFindFirst(bool wide) {
-  int32_t& calls = wide ? g_control.wideFindFirstCalls : g_control.ansiFindFirstCalls;
-  ++calls;
-  runBeforeReading(wide);
-  const std::optional<DWORD>& error = wide ? g_control.wideFindError : g_control.ansiFindError;
-  if (!error) return false;
-  ::SetLastError(*error);
-  return true;
-}
+// A failing find-first or folder open answers 0 where the control asks.
+HANDLE failedHandle(HANDLE handle) { return g_control.failWithNullHandle ? nullptr : handle; }
 
 // Wine keeps creation equal to last write; this tells the two apart.
 template <typename Data>
@@ -352,18 +348,7 @@ HANDLE afterFindFirst(HANDLE handle, Data* data) {
     }
     return handle;
   }
-  return g_control.failWithNullHandle ? nullptr : handle;
-}
-
-HANDLE failedFindFirst() { return g_control.failWithNullHandle ? nullptr : INVALID_HANDLE_VALUE; }
-
-using FindFirstW = HANDLE(WINAPI*)(const wchar_t* pattern, WIN32_FIND_DATAW* data);
-FindFirstW g_realFindFirstW = nullptr;
-
-HANDLE checkedFindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
-  noteOpened(pattern);
-  if (beforeFindFirst(true)) return failedFindFirst();
-  return afterFindFirst(g_realFindFirstW(pattern, data), data);
+  return failedHandle(handle);
 }
 
 template <typename Data, typename Next>
@@ -423,7 +408,6 @@ struct Listing {
   HANDLE handle;
   int32_t delivered;  // entries handed on, the first one included
   int32_t synthetic;  // made-up ones among them
-  int32_t batches;    // batch calls
   DWORD endError;     // non-zero once the listing has ended
   uint8_t* stash;     // the latest real batch
   DWORD stashNext;    // offset of its next entry not handed on; kNone when used up
@@ -441,9 +425,6 @@ Listing* listingOf(HANDLE handle) {
     if (l.handle == handle && handle) return &l;
   return nullptr;
 }
-
-using ReadByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
-ReadByHandle g_realReadByHandle = nullptr;
 
 // A made-up entry, with room for a name a test chose.
 struct MadeUp {
@@ -493,7 +474,7 @@ const FILE_FULL_DIR_INFO* peekReal(Listing& l) {
       l.realEnd = ERROR_NOT_ENOUGH_MEMORY;
       return nullptr;
     }
-    if (!g_realReadByHandle(l.handle, FileFullDirectoryInfo, l.stash, kStashBytes)) {
+    if (!found::GetFileInformationByHandleEx(l.handle, FileFullDirectoryInfo, l.stash, kStashBytes)) {
       l.realEnd = ::GetLastError();
       return nullptr;
     }
@@ -606,16 +587,11 @@ void breakBounds(Listing& l, uint8_t* out, DWORD bytes, DWORD used, FILE_FULL_DI
 }
 
 BOOL checkedReadByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
-  if (kind != FileFullDirectoryInfo) return g_realReadByHandle(handle, kind, buffer, bytes);
+  if (kind != FileFullDirectoryInfo) return found::GetFileInformationByHandleEx(handle, kind, buffer, bytes);
   Listing* l = listingOf(handle);
   if (!l) {
     noteFault(g_control.badFolderHandles, "a batch read on a handle that is not an open folder", handle);
     ::SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  const int32_t batch = l->batches++;
-  if (g_control.batchFailure && batch == g_control.batchFailure->at) {
-    ::SetLastError(g_control.batchFailure->error);
     return FALSE;
   }
   auto* out = static_cast<uint8_t*>(buffer);
@@ -706,62 +682,67 @@ BOOL WINAPI ansiFindNext(HANDLE search, WIN32_FIND_DATAA* data) {
   return TRUE;
 }
 
-bool fullPathFails() {
-  if (g_control.fullPathCalls++ != g_control.fullPathFailAt) return false;
-  ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+// ---- the system functions --------------------------------------------------
+// Each function of the platform's list is counted and fails on request the
+// same way; a call that is not to fail goes to the layer's stand-in, which
+// takes the system's own parameters.
+
+// Whether the call at this position fails; if so, with its error set.
+bool failsAt(SystemCall function, int32_t call) {
+  const std::optional<checking::CallFailure>& failure = g_control.of(function).failure;
+  if (!failure || (failure->at && *failure->at != call)) return false;
+  ::SetLastError(failure->error);
   return true;
 }
 
-// The functions KERNEL32 may lack, as the plugin's start-up found them; the
-// real ones, for the checking stand-ins to call.
-bool g_wideFindResolved = false;
-
-template <typename Function>
-Function lookUp(HMODULE module, const char* name, bool hidden) {
-  return hidden ? nullptr : reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+// What a call made to fail answers: its failure value, a handle as the control asks.
+template <typename Result>
+Result failedAnswer(Result failed) {
+  return failed;
 }
+HANDLE failedAnswer(HANDLE failed) { return failedHandle(failed); }
 
-BOOL notImplemented() {
-  ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+// What comes before the decision: nothing, but for the first call of a reading.
+template <SystemCall>
+struct Before {
+  template <typename... Arguments>
+  static void call(const Arguments&...) {}
+};
+template <>
+struct Before<SystemCall::FindFirstFileW> {
+  static void call(const wchar_t* pattern, const WIN32_FIND_DATAW*) { startReading(pattern, true); }
+};
+template <>
+struct Before<SystemCall::FindFirstFileA> {
+  static void call(const char* pattern, const WIN32_FIND_DATAA*) { startReading(pattern, false); }
+};
+template <>
+struct Before<SystemCall::CreateFileW> {
+  template <typename... Rest>
+  static void call(const wchar_t* path, const Rest&...) { startReading(path, true); }
+};
+
+// The stand-ins; those of functions the system may lack are called only where
+// start-up found them.
+namespace standins {
+
+using ::GetLastError;
+using ::LoadLibraryA;
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+  for (int f = 0; f < checking::kSystemCalls; ++f)
+    if (g_control.systemCalls[f].missing && std::strcmp(checking::kSystemCallNames[f], name) == 0) {
+      ::SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+  return ::GetProcAddress(module, name);
 }
-
-}  // namespace
-
-namespace platform {
-
-void* AllocZeroed(std::size_t bytes) { return allocateGuarded(checking::kGlobalBlock, bytes); }
-void Free(void* block) { freeGuarded(block); }
-void* HeapAllocate(std::size_t bytes) { return allocateGuarded(checking::kHeapBlock, bytes); }
-
-// Once per load, as the product looks them up; the controls hide KERNEL32 or
-// either function from it.
-void ResolveWideFind() {
-  if (g_wideFindResolved) return;
-  g_wideFindResolved = true;
-  ++g_control.loadLibraryCalls;
-  HMODULE kernel = g_control.noKernel32 ? nullptr : ::LoadLibraryA("KERNEL32");
-  if (!kernel) return;
-  g_realFindFirstW = lookUp<FindFirstW>(kernel, "FindFirstFileW", g_control.noWideFind);
-  g_realReadByHandle = lookUp<ReadByHandle>(kernel, "GetFileInformationByHandleEx", g_control.noHandleReading);
-}
-
-bool HasFindFirstFileW() { return g_realFindFirstW != nullptr; }
-bool HasGetFileInformationByHandleEx() { return g_realReadByHandle != nullptr; }
 
 HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
-  if (g_realFindFirstW) return checkedFindFirstFileW(pattern, data);
-  notImplemented();
-  return INVALID_HANDLE_VALUE;
-}
-
-BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
-  return g_realReadByHandle ? checkedReadByHandle(file, kind, buffer, bytes) : notImplemented();
+  return afterFindFirst(found::FindFirstFileW(pattern, data), data);
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
-  noteOpened(pattern);
-  if (beforeFindFirst(false)) return failedFindFirst();
   return afterFindFirst(ansiFindFirst(pattern, data), data);
 }
 
@@ -779,16 +760,10 @@ BOOL FindClose(HANDLE search) {
   return ::FindClose(search);
 }
 
-HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
-  noteOpened(path);
-  ++g_control.folderOpens;
-  runBeforeReading(true);
-  if (g_control.openError) {
-    ::SetLastError(*g_control.openError);
-    return INVALID_HANDLE_VALUE;
-  }
-  HANDLE handle = ::CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
-  if (!validHandle(handle)) return handle;
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile) {
+  HANDLE handle = ::CreateFileW(path, access, share, security, disposition, flags, templateFile);
+  if (!validHandle(handle)) return failedHandle(handle);
   ++g_control.openFolders;
   for (Listing& l : g_listings)
     if (!l.handle) {
@@ -799,6 +774,10 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share, DWORD disposi
       break;
     }
   return handle;
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* buffer, DWORD bytes) {
+  return checkedReadByHandle(file, kind, buffer, bytes);
 }
 
 BOOL CloseHandle(HANDLE handle) {
@@ -813,11 +792,8 @@ BOOL CloseHandle(HANDLE handle) {
   return ::CloseHandle(handle);
 }
 
-DWORD GetLastError() { return ::GetLastError(); }
-
-DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
-  if (fullPathFails()) return 0;
-  const DWORD written = ::GetFullPathNameW(path, chars, buffer, nullptr);
+DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer, wchar_t** filePart) {
+  const DWORD written = ::GetFullPathNameW(path, chars, buffer, filePart);
   if (!g_control.fullPathLosesTail || !buffer || written == 0 || written >= chars) return written;
   // The text up to its last backslash, as if the tidying ate what follows.
   const wchar_t* cut = std::wcsrchr(buffer, L'\\');
@@ -825,6 +801,7 @@ DWORD GetFullPathNameW(const wchar_t* path, DWORD chars, wchar_t* buffer) {
   buffer[cut - buffer] = 0;
   return static_cast<DWORD>(cut - buffer);
 }
+
 BOOL AreFileApisANSI() { return fileApisAnsi(); }
 UINT GetACP() { return g_control.codePage.value_or(::GetACP()); }
 UINT GetOEMCP() { return g_control.oemCodePage.value_or(::GetOEMCP()); }
@@ -832,10 +809,40 @@ int MultiByteToWideChar(UINT page, DWORD flags, const char* text, int bytes, wch
   return ::MultiByteToWideChar(codePageOf(page), flags, text, bytes, out, units);
 }
 int WideCharToMultiByte(UINT page, DWORD flags, const wchar_t* text, int units, char* out, int bytes,
-                        BOOL* usedDefault) {
-  return ::WideCharToMultiByte(codePageOf(page), flags, text, units, out, bytes, nullptr, usedDefault);
+                        const char* defaultChar, BOOL* usedDefault) {
+  return ::WideCharToMultiByte(codePageOf(page), flags, text, units, out, bytes, defaultChar, usedDefault);
 }
 BOOL IsDBCSLeadByteEx(UINT page, BYTE byte) { return ::IsDBCSLeadByteEx(codePageOf(page), byte); }
+
+}  // namespace standins
+
+}  // namespace
+
+namespace platform {
+
+void* AllocZeroed(std::size_t bytes) { return allocateGuarded(checking::kGlobalBlock, bytes); }
+void Free(void* block) { freeGuarded(block); }
+void* HeapAllocate(std::size_t bytes) { return allocateGuarded(checking::kHeapBlock, bytes); }
+
+// Each call counted, then what comes before the decision, then failed on
+// request or handed to the stand-in; one the system may lack, as start-up
+// found it.
+#define FLZ_CHECKED_CALL(name, result, arguments, failed)                                 \
+  const int32_t call = g_control.of(SystemCall::name).calls++;                            \
+  Before<SystemCall::name>::call arguments;                                               \
+  if (failsAt(SystemCall::name, call)) return failedAnswer(static_cast<result>(failed)); \
+  return standins::name arguments;
+#define FLZ_CHECKED(name, result, parameters, arguments, failed) \
+  result name parameters { FLZ_CHECKED_CALL(name, result, arguments, failed) }
+#define FLZ_CHECKED_FOUND(name, result, parameters, arguments, failed) \
+  result name parameters {                                             \
+    if (!found::name) return found::NotImplemented<result>(failed);    \
+    FLZ_CHECKED_CALL(name, result, arguments, failed)                  \
+  }
+FLZ_SYSTEM_FUNCTIONS(FLZ_CHECKED, FLZ_CHECKED_FOUND)
+#undef FLZ_CHECKED_CALL
+#undef FLZ_CHECKED
+#undef FLZ_CHECKED_FOUND
 
 }  // namespace platform
 

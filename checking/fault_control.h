@@ -12,9 +12,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
+#include "platform/system_function_list.h"
+
 namespace checking {
+
+// The functions of the platform's list, by their names there.
+enum class SystemCall : int32_t {
+#define FLZ_ENUMERATE(name, result, parameters, arguments, failed) name,
+  FLZ_SYSTEM_FUNCTIONS(FLZ_ENUMERATE, FLZ_ENUMERATE)
+#undef FLZ_ENUMERATE
+};
+
+constexpr const char* kSystemCallNames[] = {
+#define FLZ_NAME(name, result, parameters, arguments, failed) #name,
+    FLZ_SYSTEM_FUNCTIONS(FLZ_NAME, FLZ_NAME)
+#undef FLZ_NAME
+};
+constexpr int kSystemCalls = static_cast<int>(std::size(kSystemCallNames));
+
+// Calls of one system function that fail with this error, answering what the
+// function answers on failure: only the one at position `at` among its calls
+// when it is given, else every one.
+struct CallFailure {
+  DWORD error;
+  std::optional<int32_t> at = {};
+};
+
+struct SystemCallControl {
+  int32_t calls = 0;  // failed ones included; a function start-up did not find is not called
+  std::optional<CallFailure> failure;
+  // Start-up's lookup does not find it, as where KERNEL32 lacks it (for a
+  // function the system may lack, the only ones looked up).
+  bool missing = false;
+};
 
 enum AllocationKind : int32_t { kGlobalBlock = 1, kHeapBlock = 2 };
 
@@ -22,7 +55,7 @@ enum AllocationKind : int32_t { kGlobalBlock = 1, kHeapBlock = 2 };
 struct AllocationRecord {
   int32_t kind;            // AllocationKind
   uint32_t bytes;          // as asked for, guards not counted
-  int32_t findFirstCalls;  // readings started (find-first calls of both kinds, folder opens) before it
+  int32_t findFirstCalls;  // readings started (see FaultControl::readingsStarted) before it
   int32_t openSearches;    // search and folder handles open while it was made
   bool failed;             // made to fail
 };
@@ -63,12 +96,6 @@ struct FindNextEnd {
   DWORD error = ERROR_NO_MORE_FILES;  // the normal end
 };
 
-// The batch call at this position of each folder handle fails with this error.
-struct BatchFailure {
-  int32_t at;
-  DWORD error;
-};
-
 // The handle reading's made-up entry at this position gets a name of this many
 // units of 'n' (at most kLongestMadeUpName), longer than find data hold.
 struct LongName {
@@ -98,14 +125,21 @@ struct FaultControl {
   int32_t badFolderHandles = 0;  // a batch read or CloseHandle on a handle not open
   char firstFault[240] = {};
 
-  // Find functions.
-  // At start-up (REALPluginMain), KERNEL32 or its FindFirstFileW is hidden from
-  // the plugin, which then finds the wide find functions not implemented.
-  bool noKernel32 = false;
-  bool noWideFind = false;
-  std::optional<DWORD> wideFindError;  // the wide find-first fails with this error
-  std::optional<DWORD> ansiFindError;  // the ANSI find-first fails with this error
-  bool failWithNullHandle = false;  // a failing find-first answers 0, not INVALID_HANDLE_VALUE
+  // Every function of the platform's list, by SystemCall: its calls, its
+  // failure and whether start-up finds it.
+  SystemCallControl systemCalls[kSystemCalls] = {};
+  SystemCallControl& of(SystemCall f) { return systemCalls[static_cast<int>(f)]; }
+  const SystemCallControl& of(SystemCall f) const { return systemCalls[static_cast<int>(f)]; }
+  // The readings started: find-first calls of both kinds and folder opens.
+  int32_t readingsStarted() const {
+    return of(SystemCall::FindFirstFileW).calls + of(SystemCall::FindFirstFileA).calls +
+           of(SystemCall::CreateFileW).calls;
+  }
+
+  // The find functions and the handle reading.
+  // A failing find-first or folder open answers 0, not INVALID_HANDLE_VALUE.
+  bool failWithNullHandle = false;
+  int32_t openSearches = 0;  // searches open
   // Holds for the handle reading too, counted in entries after its first.
   std::optional<FindNextEnd> findNextEnd;
   // Find-next delivers this many made-up files ("s") in each search after the
@@ -123,9 +157,6 @@ struct FaultControl {
   void* context = nullptr;
 
   // The handle reading (CreateFileW, then batches of GetFileInformationByHandleEx).
-  bool noHandleReading = false;      // at start-up, GetFileInformationByHandleEx is hidden
-  std::optional<DWORD> openError;    // opening a folder fails with this error
-  std::optional<BatchFailure> batchFailure;
   std::optional<int32_t> batchEntries;       // at most this many entries in a batch
   std::optional<BatchBreach> batchBreach;    // for each batch of two entries or more
   // Each name's FileNameLength counts a zero unit after it, as some network
@@ -133,15 +164,12 @@ struct FaultControl {
   bool namesCountTerminator = false;
   int32_t linksPastData = 0;     // batches that kLinkPastData linked past their data
   std::optional<LongName> longName;
-  int32_t folderOpens = 0;       // CreateFileW calls
   int32_t openFolders = 0;       // folder handles open
   // The path of the latest find-first or folder open, bytes widened one by one.
   wchar_t lastOpened[1100] = {};
 
-  // GetFullPathNameW.
-  int32_t fullPathCalls = 0;
-  std::optional<int32_t> fullPathFailAt;  // the call at this position fails (ERROR_FILENAME_EXCED_RANGE)
-  bool fullPathLosesTail = false;  // a tidy text answered ends before its last backslash
+  // GetFullPathNameW: a tidy text answered ends before its last backslash.
+  bool fullPathLosesTail = false;
 
   // The system's ANSI and OEM code pages; code-page conversions and lead-byte
   // tests of CP_ACP and CP_OEMCP follow them (Wine's own are 1252 and 437
@@ -151,11 +179,6 @@ struct FaultControl {
   std::optional<UINT> codePage;
   std::optional<UINT> oemCodePage;
   bool fileApisOem = false;
-
-  int32_t loadLibraryCalls = 0;  // start-up's lookups of KERNEL32
-  int32_t wideFindFirstCalls = 0;
-  int32_t ansiFindFirstCalls = 0;
-  int32_t openSearches = 0;
 
   // The layer's own allocation and free, as the plugin reaches them: lets a
   // test show that each fault above is caught and recorded.

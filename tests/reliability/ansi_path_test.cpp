@@ -45,7 +45,7 @@ TEST(AnsiPath, ALookAlikeOfTheFolderGivesNoList) {
   HostObject l = run.list(asked);
   EXPECT_FALSE(run.ok(l));
   EXPECT_EQ(run.count(l), 0);
-  EXPECT_EQ(run.control().ansiFindFirstCalls, 0);
+  EXPECT_EQ(run.control().of(SystemCall::FindFirstFileA).calls, 0);
   HostObject s = run.list(sibling);
   EXPECT_TRUE(run.ok(s));
   EXPECT_EQ(run.names(s), std::vector<std::wstring>{L"sibling.txt"});
@@ -67,10 +67,10 @@ TEST(AnsiPath, UnconvertedTextIsReadOnlyWhenPureAscii) {
   HostObject l = run.list(ascii);
   EXPECT_TRUE(run.ok(l));
   EXPECT_EQ(run.names(l), std::vector<std::wstring>{L"a.txt"});
-  const int32_t before = run.control().ansiFindFirstCalls;
+  const int32_t before = run.control().of(SystemCall::FindFirstFileA).calls;
   HostObject m = run.list(accented);
   EXPECT_FALSE(run.ok(m));
-  EXPECT_EQ(run.control().ansiFindFirstCalls, before);
+  EXPECT_EQ(run.control().of(SystemCall::FindFirstFileA).calls, before);
   EXPECT_TRUE(run.finish());
 }
 
@@ -244,7 +244,7 @@ TEST_P(OemNames, AreTheirTextAndTheirItemsTheirOwn) {
   if (utf16 == Utf16::Fails) failUtf16(run);
   HostObject l = run.list(folder.path());
   if (run.checking()) {
-    EXPECT_EQ(run.control().ansiFindFirstCalls, 1);
+    EXPECT_EQ(run.control().of(SystemCall::FindFirstFileA).calls, 1);
   }
   const std::vector<std::wstring> names = run.names(l);
   ASSERT_EQ(names.size(), 2u);

@@ -88,7 +88,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   int call = -1;
   auto arm = [&] {
     base = c.allocations;
-    seen.findFirstAtStart = c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens;
+    seen.findFirstAtStart = c.readingsStarted();
     if (failure.what == Failure::Allocation) {
       c.failAt = base + failure.number - 1;  // numbered from 1 within the operation
       c.failFromThenOn = failure.fromThenOn;
@@ -110,7 +110,7 @@ Observed Campaign::runOnce(const Failure& failure) {
   auto disarm = [&] {
     c.failAt = {};
     for (int i = base; i < std::min(c.allocations, FaultControl::kLogSize); ++i) seen.allocations.push_back(c.log[i]);
-    seen.handleReading = c.folderOpens > 0;
+    seen.handleReading = c.of(SystemCall::CreateFileW).calls > 0;
     if (!run.registered()) return;
     run.host().config().onHostCall = nullptr;
     run.host().config().conversionsFail = false;

@@ -24,7 +24,7 @@ CheckedRun::CheckedRun(emu::Config config, Dll dll) : ListSession(dllPath(dll)),
     return;
   }
   control_ = block();
-  if (control_->allocations != 0 || control_->wideFindFirstCalls + control_->ansiFindFirstCalls + control_->folderOpens != 0)
+  if (control_->allocations != 0 || control_->readingsStarted() != 0)
     ADD_FAILURE() << "the checking DLL was still loaded: its state is not fresh";
 }
 
@@ -40,16 +40,16 @@ bool CheckedRun::start(bool expectClass) {
 
 void CheckedRun::readWith(Reading reading) {
   if (checking()) {
-    control().noWideFind = reading == Reading::Ansi;
-    control().noHandleReading = reading != Reading::Handle;
+    control().of(SystemCall::FindFirstFileW).missing = reading == Reading::Ansi;
+    control().of(SystemCall::GetFileInformationByHandleEx).missing = reading != Reading::Handle;
   } else
     config().conversionsFail = reading == Reading::Ansi;
 }
 
 void CheckedRun::ansiFromNowOn() {
   if (checking()) {
-    control().openError = ERROR_CALL_NOT_IMPLEMENTED;
-    control().wideFindError = ERROR_CALL_NOT_IMPLEMENTED;
+    control().of(SystemCall::CreateFileW).failure = CallFailure{ERROR_CALL_NOT_IMPLEMENTED};
+    control().of(SystemCall::FindFirstFileW).failure = CallFailure{ERROR_CALL_NOT_IMPLEMENTED};
   } else
     host().config().conversionsFail = true;
 }

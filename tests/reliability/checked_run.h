@@ -27,7 +27,9 @@ using emu::HostObject;
 using emu::Type;
 using emu::Value;
 using emu::seconds1904;
+using checking::CallFailure;
 using checking::FaultControl;
+using checking::SystemCall;
 using testsupport::byLabel;
 using testsupport::entryIn;
 using testsupport::Expected;
@@ -40,6 +42,12 @@ using testsupport::PerIndexMethod;
 using testsupport::Reading;
 using testsupport::kEveryReading;
 using testsupport::textOf;
+
+// A system function and how its calls fail, as a test's row names them.
+struct Failing {
+  SystemCall function;
+  CallFailure failure;
+};
 
 // The build a run loads: the checking one, whose platform layer guards every
 // block and fails on request, or the one users get.
@@ -74,12 +82,13 @@ class CheckedRun : public testsupport::ListSession {
   // (with a failure recorded) when that fails or, if wanted, no class comes of it.
   bool start(bool expectClass = true);
 
-  // Before start(): which reading the lists take. The checking layer hides the
-  // batch reading (and for ANSI the wide find function); for the product DLL
-  // the host cannot convert for ANSI, and wide is the batch reading.
+  // Before start(): which reading the lists take. Start-up's lookup misses
+  // GetFileInformationByHandleEx (and for ANSI FindFirstFileW) in the checking
+  // layer; for the product DLL the host cannot convert for ANSI, and wide is
+  // the batch reading.
   void readWith(Reading reading);
-  // From now on the readings are ANSI: the checking layer's folder open and wide
-  // find-first are not implemented; for the product DLL the host cannot convert.
+  // From now on the readings are ANSI: the checking layer's CreateFileW and
+  // FindFirstFileW fail as not implemented; for the product DLL the host cannot convert.
   void ansiFromNowOn();
   // Bytes of the global blocks the plugin holds: the checking layer counts
   // them exactly; for the product DLL, the process heap's bytes in use.

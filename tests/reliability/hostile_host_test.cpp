@@ -479,7 +479,7 @@ TEST_P(HostileHostReading, AFolderItemWithAnEmptyPathIsNotListed) {
   EXPECT_FALSE(run.ok(l));
   EXPECT_EQ(run.count(l), 0);
   EXPECT_EQ(run.folderPath(l), std::wstring());
-  EXPECT_EQ(run.control().wideFindFirstCalls + run.control().ansiFindFirstCalls, 0);
+  EXPECT_EQ(run.control().readingsStarted(), 0);
   EXPECT_TRUE(run.finish());
 }
 
@@ -496,7 +496,7 @@ TEST(NullResolver, StartUpFinishesTwiceAndNothingIsRegisteredOrLeft) {
   ASSERT_NE(main, nullptr);
   main(nullptr);
   main(nullptr);
-  EXPECT_EQ(run.control().loadLibraryCalls, 1);
+  EXPECT_EQ(run.control().of(SystemCall::LoadLibraryA).calls, 1);
   EXPECT_EQ(run.control().liveBlocks, 0);
   // The legacy rows are made once: the second start-up reuses them rather than
   // reading the 12-byte array back as 16-byte rows.

@@ -371,13 +371,15 @@ void RandomSequences::runSeed(uint32_t seed, int operations) {
   run.config().hasGetFolderItem = env.hasGetFolderItem;
   run.config().dataOffset = env.dataOffset;
   run.config().version = env.version;
-  run.control().noWideFind = env.noWideFind;
-  run.control().wideFindError = env.wideFindError;
-  run.control().noHandleReading = env.noHandleReading;
-  run.control().openError = env.openError;
-  if (env.firstBatchRefused) run.control().batchFailure = checking::BatchFailure{0, ERROR_INVALID_PARAMETER};
-  run.control().batchEntries = env.batchEntries;
-  run.control().findNextEnd = env.findNextEnd;
+  FaultControl& c = run.control();
+  c.of(SystemCall::FindFirstFileW).missing = env.noWideFind;
+  if (env.wideFindError) c.of(SystemCall::FindFirstFileW).failure = CallFailure{*env.wideFindError};
+  c.of(SystemCall::GetFileInformationByHandleEx).missing = env.noHandleReading;
+  if (env.openError) c.of(SystemCall::CreateFileW).failure = CallFailure{*env.openError};
+  // Every batch call refused: the first one of each folder handle is, and no later one is made.
+  if (env.firstBatchRefused) c.of(SystemCall::GetFileInformationByHandleEx).failure = CallFailure{ERROR_INVALID_PARAMETER};
+  c.batchEntries = env.batchEntries;
+  c.findNextEnd = env.findNextEnd;
   ASSERT_TRUE(run.start());
   {
     Sequence sequence(run, env, rng, *folder_);

@@ -22,8 +22,8 @@ std::vector<std::wstring> namesOf(const std::vector<FsEntry>& entries, Reading r
 
 struct FindFailure {
   const char* label;
-  bool noKernel32 = false, noWideFind = false;
-  std::optional<DWORD> wideError = {}, ansiError = {};
+  std::vector<SystemCall> missing = {};  // at start-up
+  std::vector<Failing> failing = {};
   bool nullHandle = false;
   // Outcome: OK, and whether the entries are all there (else Count 0), recorded by which reading.
   bool ok = false, entries = false;
@@ -43,12 +43,11 @@ TEST_P(FindFailures, TheAnsiReadingStandsInOnlyForWideFunctionsNotThereAndAFolde
   const std::vector<FsEntry> truth = listFolder(folder.path(), p.recordedBy);
   CheckedRun run;
   FaultControl& c = run.control();
-  c.noKernel32 = p.noKernel32;
-  c.noWideFind = p.noWideFind;
-  c.noHandleReading = true;  // the find functions alone
-  c.wideFindError = p.wideError;
-  c.ansiFindError = p.ansiError;
+  c.of(SystemCall::GetFileInformationByHandleEx).missing = true;  // the find functions alone
+  for (SystemCall f : p.missing) c.of(f).missing = true;
+  for (const Failing& f : p.failing) c.of(f.function).failure = f.failure;
   c.failWithNullHandle = p.nullHandle;
+  const bool wideFound = !c.of(SystemCall::LoadLibraryA).failure && !c.of(SystemCall::FindFirstFileW).missing;
   ASSERT_TRUE(run.start());
   HostObject item = run.folderItem(folder.path());
   HostObject l = run.construct({Value::Item(item)});
@@ -66,41 +65,51 @@ TEST_P(FindFailures, TheAnsiReadingStandsInOnlyForWideFunctionsNotThereAndAFolde
   } else {
     EXPECT_EQ(run.count(l), 0);
   }
-  EXPECT_EQ(c.wideFindFirstCalls, !p.noKernel32 && !p.noWideFind ? 1 : 0);
-  EXPECT_EQ(c.ansiFindFirstCalls, p.ansiRuns ? 1 : 0);
+  EXPECT_EQ(c.of(SystemCall::FindFirstFileW).calls, wideFound ? 1 : 0);
+  EXPECT_EQ(c.of(SystemCall::FindFirstFileA).calls, p.ansiRuns ? 1 : 0);
   EXPECT_TRUE(run.finish());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, FindFailures,
     ::testing::Values(
-        FindFailure{.label = "noKernel32", .noKernel32 = true, .ok = true, .entries = true,
-                    .recordedBy = Reading::Ansi, .ansiRuns = true},
-        FindFailure{.label = "noFindFirstFileW", .noWideFind = true, .ok = true, .entries = true,
-                    .recordedBy = Reading::Ansi, .ansiRuns = true},
-        FindFailure{.label = "wideNotImplemented", .wideError = ERROR_CALL_NOT_IMPLEMENTED, .ok = true,
+        FindFailure{.label = "noKernel32", .failing = {{SystemCall::LoadLibraryA, {ERROR_MOD_NOT_FOUND}}}, .ok = true,
                     .entries = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
-        FindFailure{.label = "wideNotImplementedAsNullHandle", .wideError = ERROR_CALL_NOT_IMPLEMENTED,
-                    .nullHandle = true, .ok = true, .entries = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "noFindFirstFileW", .missing = {SystemCall::FindFirstFileW}, .ok = true, .entries = true,
+                    .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "wideNotImplemented", .failing = {{SystemCall::FindFirstFileW, {ERROR_CALL_NOT_IMPLEMENTED}}},
+                    .ok = true, .entries = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
+        FindFailure{.label = "wideNotImplementedAsNullHandle",
+                    .failing = {{SystemCall::FindFirstFileW, {ERROR_CALL_NOT_IMPLEMENTED}}}, .nullHandle = true,
+                    .ok = true, .entries = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
         // A folder the wide functions cannot read is not read another way: the
         // ANSI path of it may name another folder.
-        FindFailure{.label = "widePathNotFound", .wideError = ERROR_PATH_NOT_FOUND},
-        FindFailure{.label = "wideAccessDeniedAsNullHandle", .wideError = ERROR_ACCESS_DENIED, .nullHandle = true},
-        FindFailure{.label = "wideSharingViolation", .wideError = ERROR_SHARING_VIOLATION},
-        FindFailure{.label = "wideInvalidName", .wideError = ERROR_INVALID_NAME},
+        FindFailure{.label = "widePathNotFound", .failing = {{SystemCall::FindFirstFileW, {ERROR_PATH_NOT_FOUND}}}},
+        FindFailure{.label = "wideAccessDeniedAsNullHandle",
+                    .failing = {{SystemCall::FindFirstFileW, {ERROR_ACCESS_DENIED}}}, .nullHandle = true},
+        FindFailure{.label = "wideSharingViolation",
+                    .failing = {{SystemCall::FindFirstFileW, {ERROR_SHARING_VIOLATION}}}},
+        FindFailure{.label = "wideInvalidName", .failing = {{SystemCall::FindFirstFileW, {ERROR_INVALID_NAME}}}},
         // Nothing found at all, as in an empty drive root: an empty folder, not a failure.
-        FindFailure{.label = "wideFileNotFound", .wideError = ERROR_FILE_NOT_FOUND, .ok = true},
-        FindFailure{.label = "ansiFileNotFound", .noWideFind = true, .ansiError = ERROR_FILE_NOT_FOUND, .ok = true,
+        FindFailure{.label = "wideFileNotFound", .failing = {{SystemCall::FindFirstFileW, {ERROR_FILE_NOT_FOUND}}},
+                    .ok = true},
+        FindFailure{.label = "ansiFileNotFound", .missing = {SystemCall::FindFirstFileW},
+                    .failing = {{SystemCall::FindFirstFileA, {ERROR_FILE_NOT_FOUND}}}, .ok = true,
                     .recordedBy = Reading::Ansi, .ansiRuns = true},
-        FindFailure{.label = "ansiAccessDenied", .noWideFind = true, .ansiError = ERROR_ACCESS_DENIED,
+        FindFailure{.label = "ansiAccessDenied", .missing = {SystemCall::FindFirstFileW},
+                    .failing = {{SystemCall::FindFirstFileA, {ERROR_ACCESS_DENIED}}}, .recordedBy = Reading::Ansi,
+                    .ansiRuns = true},
+        FindFailure{.label = "ansiInvalidNameAsNullHandle", .missing = {SystemCall::FindFirstFileW},
+                    .failing = {{SystemCall::FindFirstFileA, {ERROR_INVALID_NAME}}}, .nullHandle = true,
                     .recordedBy = Reading::Ansi, .ansiRuns = true},
-        FindFailure{.label = "ansiInvalidNameAsNullHandle", .noWideFind = true, .ansiError = ERROR_INVALID_NAME,
-                    .nullHandle = true, .recordedBy = Reading::Ansi, .ansiRuns = true},
         // Short of memory is no reason for the other reading: the list is not OK.
-        FindFailure{.label = "wideOutOfMemory", .wideError = ERROR_NOT_ENOUGH_MEMORY},
-        FindFailure{.label = "wideOutOfMemoryAsNullHandle", .wideError = ERROR_OUTOFMEMORY, .nullHandle = true},
-        FindFailure{.label = "bothNotImplemented", .wideError = ERROR_CALL_NOT_IMPLEMENTED,
-                    .ansiError = ERROR_CALL_NOT_IMPLEMENTED, .recordedBy = Reading::Ansi, .ansiRuns = true}),
+        FindFailure{.label = "wideOutOfMemory", .failing = {{SystemCall::FindFirstFileW, {ERROR_NOT_ENOUGH_MEMORY}}}},
+        FindFailure{.label = "wideOutOfMemoryAsNullHandle",
+                    .failing = {{SystemCall::FindFirstFileW, {ERROR_OUTOFMEMORY}}}, .nullHandle = true},
+        FindFailure{.label = "bothNotImplemented",
+                    .failing = {{SystemCall::FindFirstFileW, {ERROR_CALL_NOT_IMPLEMENTED}},
+                                {SystemCall::FindFirstFileA, {ERROR_CALL_NOT_IMPLEMENTED}}},
+                    .recordedBy = Reading::Ansi, .ansiRuns = true}),
     byLabel);
 
 // Find-next ending the search early (the normal end) gives the entries met up
@@ -325,7 +334,7 @@ TEST_P(OneReading, TheArrayDoublesTheRecordsArePackedAndTheEndIsTrimmed) {
   ASSERT_EQ(run.count(l), kEntries);
   EXPECT_EQ(run.capacity(l), kEntries);
   EXPECT_EQ(run.filledSlotsFrom(l, kEntries), 0);
-  EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 1) << "one reading";
+  EXPECT_EQ(c.readingsStarted(), 1) << "one reading";
   std::vector<uint32_t> arrays;
   int blocks = 0;
   for (int k = before; k < c.allocations; ++k) {
@@ -352,11 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Platform, OneReading, ::testing::Values(Reading::Wide, 
 // start, and fails the list where a batch after it began fails.
 struct HandleFailure {
   const char* label;
-  bool hidden = false;
-  std::optional<DWORD> openError = {};
-  std::optional<checking::BatchFailure> batchFailure = {};
+  bool hidden = false;  // GetFileInformationByHandleEx missing at start-up
+  std::vector<Failing> failing = {};
   std::optional<int32_t> batchEntries = {};
-  std::optional<DWORD> wideFindError = {};
   // Outcome: OK, the entries taken, and whether the find functions read.
   bool ok = false;
   int32_t count = 0;
@@ -375,19 +382,17 @@ TEST_P(HandleFailures, TheFindFunctionsStandInOnlyBeforeTheReadingBegins) {
   const std::vector<FsEntry> truth = listFolder(folder.path());
   CheckedRun run;
   FaultControl& c = run.control();
-  c.noHandleReading = p.hidden;
-  c.openError = p.openError;
-  c.batchFailure = p.batchFailure;
+  c.of(SystemCall::GetFileInformationByHandleEx).missing = p.hidden;
+  for (const Failing& f : p.failing) c.of(f.function).failure = f.failure;
   c.batchEntries = p.batchEntries;
-  c.wideFindError = p.wideFindError;
   ASSERT_TRUE(run.start());
   HostObject l = run.list(folder.path());
   EXPECT_EQ(run.ok(l), p.ok);
   ASSERT_EQ(run.count(l), p.count);
   for (int32_t i = 0; i < p.count; ++i) EXPECT_EQ(run.name(l, i), truth[static_cast<size_t>(i)].wide) << i;
-  EXPECT_EQ(c.folderOpens, p.hidden ? 0 : 1);
-  EXPECT_EQ(c.wideFindFirstCalls, p.findFunctionsRun ? 1 : 0);
-  EXPECT_EQ(c.ansiFindFirstCalls, 0);
+  EXPECT_EQ(c.of(SystemCall::CreateFileW).calls, p.hidden ? 0 : 1);
+  EXPECT_EQ(c.of(SystemCall::FindFirstFileW).calls, p.findFunctionsRun ? 1 : 0);
+  EXPECT_EQ(c.of(SystemCall::FindFirstFileA).calls, 0);
   EXPECT_TRUE(run.finish());
 }
 
@@ -395,35 +400,47 @@ INSTANTIATE_TEST_SUITE_P(
     Platform, HandleFailures,
     ::testing::Values(
         HandleFailure{.label = "hidden", .hidden = true, .ok = true, .count = 2, .findFunctionsRun = true},
-        HandleFailure{.label = "openDenied", .openError = ERROR_ACCESS_DENIED, .ok = true, .count = 2,
-                      .findFunctionsRun = true},
+        HandleFailure{.label = "openDenied", .failing = {{SystemCall::CreateFileW, {ERROR_ACCESS_DENIED}}}, .ok = true,
+                      .count = 2, .findFunctionsRun = true},
         // A refusal stands: find functions that are not implemented leave it,
         // and the ANSI ones, which may read another folder, do not stand in.
-        HandleFailure{.label = "openDeniedThenWideNotImplemented", .openError = ERROR_ACCESS_DENIED,
-                      .wideFindError = ERROR_CALL_NOT_IMPLEMENTED, .findFunctionsRun = true},
-        HandleFailure{.label = "openNotImplemented", .openError = ERROR_CALL_NOT_IMPLEMENTED, .ok = true, .count = 2,
+        HandleFailure{.label = "openDeniedThenWideNotImplemented",
+                      .failing = {{SystemCall::CreateFileW, {ERROR_ACCESS_DENIED}},
+                                  {SystemCall::FindFirstFileW, {ERROR_CALL_NOT_IMPLEMENTED}}},
                       .findFunctionsRun = true},
-        HandleFailure{.label = "openOutOfMemory", .openError = ERROR_NOT_ENOUGH_MEMORY},
-        HandleFailure{.label = "classInvalidParameter", .batchFailure = {{0, ERROR_INVALID_PARAMETER}}, .ok = true,
+        HandleFailure{.label = "openNotImplemented", .failing = {{SystemCall::CreateFileW, {ERROR_CALL_NOT_IMPLEMENTED}}},
+                      .ok = true, .count = 2, .findFunctionsRun = true},
+        HandleFailure{.label = "openOutOfMemory", .failing = {{SystemCall::CreateFileW, {ERROR_NOT_ENOUGH_MEMORY}}}},
+        // The first batch refused: its call is number 0.
+        HandleFailure{.label = "classInvalidParameter",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_INVALID_PARAMETER, 0}}}, .ok = true,
                       .count = 2, .findFunctionsRun = true},
-        HandleFailure{.label = "classNotSupported", .batchFailure = {{0, ERROR_NOT_SUPPORTED}}, .ok = true,
+        HandleFailure{.label = "classNotSupported",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_NOT_SUPPORTED, 0}}}, .ok = true,
                       .count = 2, .findFunctionsRun = true},
-        HandleFailure{.label = "classInvalidFunction", .batchFailure = {{0, ERROR_INVALID_FUNCTION}}, .ok = true,
+        HandleFailure{.label = "classInvalidFunction",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_INVALID_FUNCTION, 0}}}, .ok = true,
                       .count = 2, .findFunctionsRun = true},
-        HandleFailure{.label = "firstFileNotFound", .batchFailure = {{0, ERROR_FILE_NOT_FOUND}}, .ok = true,
+        HandleFailure{.label = "firstFileNotFound",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_FILE_NOT_FOUND, 0}}}, .ok = true,
                       .count = 2, .findFunctionsRun = true},
-        HandleFailure{.label = "firstNoMoreFilesIsAnEmptyFolder", .batchFailure = {{0, ERROR_NO_MORE_FILES}},
-                      .ok = true},
-        HandleFailure{.label = "firstOutOfMemory", .batchFailure = {{0, ERROR_OUTOFMEMORY}}},
+        HandleFailure{.label = "firstNoMoreFilesIsAnEmptyFolder",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_NO_MORE_FILES, 0}}}, .ok = true},
+        HandleFailure{.label = "firstOutOfMemory",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_OUTOFMEMORY, 0}}}},
         HandleFailure{.label = "oneEntryABatch", .batchEntries = 1, .ok = true, .count = 2},
         // Batches ".", "..", "a.txt", then the failure.
-        HandleFailure{.label = "laterBatchNetnameDeleted", .batchFailure = {{3, ERROR_NETNAME_DELETED}},
+        HandleFailure{.label = "laterBatchNetnameDeleted",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_NETNAME_DELETED, 3}}},
                       .batchEntries = 1, .count = 1},
-        HandleFailure{.label = "laterBatchIoDevice", .batchFailure = {{3, ERROR_IO_DEVICE}}, .batchEntries = 1,
+        HandleFailure{.label = "laterBatchIoDevice",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_IO_DEVICE, 3}}}, .batchEntries = 1,
                       .count = 1},
-        HandleFailure{.label = "laterBatchInvalidParameter", .batchFailure = {{3, ERROR_INVALID_PARAMETER}},
+        HandleFailure{.label = "laterBatchInvalidParameter",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_INVALID_PARAMETER, 3}}},
                       .batchEntries = 1, .count = 1},
-        HandleFailure{.label = "laterBatchNoMoreFilesIsTheEnd", .batchFailure = {{3, ERROR_NO_MORE_FILES}},
+        HandleFailure{.label = "laterBatchNoMoreFilesIsTheEnd",
+                      .failing = {{SystemCall::GetFileInformationByHandleEx, {ERROR_NO_MORE_FILES, 3}}},
                       .batchEntries = 1, .ok = true, .count = 1}),
     byLabel);
 
@@ -453,8 +470,8 @@ TEST_P(BatchOutOfBounds, FailsTheListAtTheEntryThatLiesOutside) {
   EXPECT_FALSE(run.ok(l));
   const std::vector<std::wstring> all{L"a.txt", L"b.txt", L"c.txt"};
   EXPECT_EQ(run.names(l), std::vector<std::wstring>(all.begin(), all.begin() + GetParam().taken));
-  EXPECT_EQ(c.folderOpens, 1);
-  EXPECT_EQ(c.wideFindFirstCalls, 0) << "a reading that began has no stand-in";
+  EXPECT_EQ(c.of(SystemCall::CreateFileW).calls, 1);
+  EXPECT_EQ(c.of(SystemCall::FindFirstFileW).calls, 0) << "a reading that began has no stand-in";
   EXPECT_TRUE(run.finish());
 }
 
@@ -484,7 +501,7 @@ TEST(BatchNamesCountingTheirTerminator, AreReadWithTheirNamesExact) {
     HostObject l = run.list(folder.path());
     EXPECT_TRUE(run.ok(l));
     EXPECT_EQ(run.names(l), namesOf(truth, Reading::Handle));
-    EXPECT_EQ(c.wideFindFirstCalls, 0) << "read by the batches";
+    EXPECT_EQ(c.of(SystemCall::FindFirstFileW).calls, 0) << "read by the batches";
     EXPECT_TRUE(run.finish());
   }
 }
@@ -607,7 +624,8 @@ TEST_P(LongPaths, AFolderPastMaxPathIsOpenedInItsLongFormAndKeepsItsOwnPath) {
   wchar_t current[MAX_PATH];
   ASSERT_EQ(GetCurrentDirectoryW(MAX_PATH, current) > 2 && current[1] == L':', true);
   const std::wstring currentDrive(current, 2);
-  c.openError = c.wideFindError = c.ansiFindError = ERROR_BAD_NETPATH;
+  for (SystemCall f : {SystemCall::CreateFileW, SystemCall::FindFirstFileW, SystemCall::FindFirstFileA})
+    c.of(f).failure = CallFailure{ERROR_BAD_NETPATH};
   const std::wstring name(250, L'u');
   const std::pair<std::wstring, std::wstring> forms[] = {
       {folder.path(), folder.path()},
@@ -863,7 +881,7 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
     ASSERT_TRUE(dry.ok(dry.list(spelled)));
     for (int k = before; k < dry.control().allocations && dry.control().log[k].findFirstCalls == 0; ++k)
       ++tidyAllocations;
-    EXPECT_EQ(dry.control().fullPathCalls, 2);
+    EXPECT_EQ(dry.control().of(SystemCall::GetFullPathNameW).calls, 2);
     EXPECT_TRUE(dry.finish());
   }
   ASSERT_GE(tidyAllocations, 2);
@@ -877,12 +895,12 @@ TEST_P(UntidiedLongPath, IsNoListAndLeavesNothingBehind) {
       if (byAllocation)
         c.failAt = c.allocations + k;
       else
-        c.fullPathFailAt = k;
+        c.of(SystemCall::GetFullPathNameW).failure = CallFailure{ERROR_FILENAME_EXCED_RANGE, k};
       HostObject l = run.list(spelled);
       c.failAt = {};
       EXPECT_FALSE(run.ok(l));
       EXPECT_EQ(run.count(l), 0);
-      EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 0);
+      EXPECT_EQ(c.readingsStarted(), 0);
       EXPECT_TRUE(run.finish());
     }
 }
@@ -903,7 +921,7 @@ TEST_P(UntidiedLongPath, ATidiedTextThatLostItsTailIsNoList) {
   HostObject l = run.list(spelled);
   EXPECT_FALSE(run.ok(l));
   EXPECT_EQ(run.count(l), 0);
-  EXPECT_EQ(c.wideFindFirstCalls + c.ansiFindFirstCalls + c.folderOpens, 0);
+  EXPECT_EQ(c.readingsStarted(), 0);
   EXPECT_TRUE(run.finish());
 }
 
