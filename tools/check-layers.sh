@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
 # tools/check-layers.sh BUILD_DIR...
-# The plugin's layers point one way: plugin over filelist over host over
-# platform. Fails, naming the file, on an include of a higher layer, on a
-# KERNEL32 function imported by an object built from outside platform/, and on
-# a function looked up by name (GetProcAddress) outside platform/, which no
+# Every top folder is ranked, and each includes only what its rank allows. The
+# plugin's layers point one way: plugin over filelist over host over
+# platform, and none of them includes anything of the folders beside it.
+# Fails, naming the file, on an include a folder may not make, on a top folder
+# not ranked here, on the bench linking a target of tests/, on a KERNEL32
+# function imported by an object built from outside platform/, and on a
+# function looked up by name (GetProcAddress) outside platform/, which no
 # import would show.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-# Lowest first. The checking build's platform layer stands in for platform/.
+# The product's folders, lowest first: each includes only itself and those below.
 layers=(platform host filelist plugin)
-checking_platform=checking/checked_platform.cpp
+# The folders beside the product, and what each may include besides itself
+# (* for anything of ours).
+declare -A beside=(
+  [checking]="platform"  # the checking build's platform layer, and its control
+  [emulator]=""          # the host it plays, no code of the plugin's
+  [bench]="platform host filelist plugin checking emulator"  # anything but tests/
+  [tests]="*"
+)
+# Folders of no C or C++ code, and those git and the commands make.
+not_code=(cmake docs tools .ci)
+made=(.git build dist)
 
 rank_of() {   # PATH (relative to the root) -> the layer's rank, or nothing
   local first=${1%%/*} k
@@ -23,32 +36,59 @@ rank_of() {   # PATH (relative to the root) -> the layer's rank, or nothing
   done
 }
 
+is_in() {   # WORD LIST...
+  local word=$1 w
+  shift
+  for w in "$@"; do [ "$w" = "$word" ] && return 0; done
+  return 1
+}
+
 failures=0
 fail() {
   echo "layers: $*" >&2
   failures=$((failures + 1))
 }
 
+# Every top folder is ranked, so that one added later is given its place.
+ranked=("${layers[@]}" "${!beside[@]}" "${not_code[@]}" "${made[@]}")
+while IFS= read -r -d '' dir; do
+  dir=${dir#./}
+  is_in "$dir" "${ranked[@]}" || fail "$dir/ is a top folder that tools/check-layers.sh does not rank"
+done < <(find . -mindepth 1 -maxdepth 1 -type d -print0 | sort -z)
+
 # Includes. A quoted name is looked for beside the file first, then from the
-# root, the one include root the plugin has.
-mapfile -t files < <(find "${layers[@]}" -type f | sort; echo "$checking_platform")
-for file in "${files[@]}"; do
-  if [ "$file" = "$checking_platform" ]; then
-    own=0
+# root; one whose first folder is no top folder is another library's.
+for folder in "${layers[@]}" "${!beside[@]}"; do
+  own=$(rank_of "$folder/")
+  if [ -n "$own" ]; then
+    may=("${layers[@]:0:own}")
   else
-    own=$(rank_of "$file")
+    read -r -a may <<<"${beside[$folder]}"
   fi
-  [ -n "$own" ] || continue
-  while IFS=: read -r line name; do
-    candidate=$(dirname "$file")/$name
-    [ -e "$candidate" ] || candidate=$name
-    target=$(realpath -m --relative-to="$root" "$candidate")
-    rank=$(rank_of "$target")
-    if [ -n "$rank" ] && [ "$rank" -gt "$own" ]; then
-      fail "$file:$line includes $target: ${layers[$rank]}/ is above ${layers[$own]}/"
-    fi
-  done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' "$file" |
-           sed -E 's/^([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2/')
+  [ -d "$folder" ] && [ "${may[*]-}" != "*" ] || continue
+  allowed="only itself"
+  [ ${#may[@]} -eq 0 ] || allowed+=" and $(printf '%s/ ' "${may[@]}" | sed 's/ $//; s/ /, /g')"
+  while IFS= read -r file; do
+    while IFS=: read -r line name; do
+      case $name in */*) ;; *) continue ;; esac  # beside the file, or another library's
+      candidate=${file%/*}/$name
+      [ -e "$candidate" ] || candidate=$name
+      case $candidate in
+        *..* | *./* | *//*) target=$(realpath -m --relative-to="$root" "$candidate") ;;
+        *) target=$candidate ;;
+      esac
+      top=${target%%/*}
+      [ "$top" != "$target" ] && [ "$top" != .. ] && [ -d "$top" ] && [ "$top" != "$folder" ] || continue
+      is_in "$top" "${may[@]}" && continue
+      rank=$(rank_of "$target")
+      if [ -n "$own" ] && [ -n "$rank" ]; then
+        fail "$file:$line includes $target: $top/ is above $folder/"
+      else
+        fail "$file:$line includes $target: $folder/ includes $allowed"
+      fi
+    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' "$file" |
+             sed -E 's/^([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2/')
+  done < <(find "$folder" -type f | sort)
 done
 
 # Lookups by name, which no import table shows.
@@ -56,10 +96,10 @@ while IFS=: read -r file line _; do
   fail "$file:$line looks a function up by name (GetProcAddress) outside platform/"
 done < <(grep -rn -w GetProcAddress host filelist plugin | sort || true)
 
-# The bench builds on the checking build and the emulator, nothing of tests/.
+# Nor does the bench build anything of tests/ (its includes are read above).
 while IFS=: read -r file line _; do
   fail "$file:$line reaches into tests/ from bench/"
-done < <(grep -n -E 'flz_test_|tests/' bench/CMakeLists.txt bench/*.cpp bench/*.h | sort || true)
+done < <(grep -n -H -E 'flz_test_|tests/' bench/CMakeLists.txt | sort || true)
 
 # KERNEL32 imports, told apart by MinGW's import library: every function it
 # imports has an __imp_ symbol there.
@@ -109,7 +149,7 @@ fi
 
 [ "$failures" -eq 0 ] || exit 1
 if [ $# -eq 0 ]; then
-  echo "layers: each folder includes only those below it (no build given: imports not read)"
+  echo "layers: each folder includes only what its rank allows (no build given: imports not read)"
 else
-  echo "layers: each folder includes only those below it; KERNEL32 only through platform/"
+  echo "layers: each folder includes only what its rank allows; KERNEL32 only through platform/"
 fi
