@@ -44,7 +44,7 @@ auto FoundIn(const Data& data) {
                      TicksOf(data.ftCreationTime), TicksOf(data.ftLastWriteTime), data.cFileName, chars};
 }
 
-// The two kinds of find functions, for one enumeration body.
+// The two kinds of find functions, for one body of the wide and ANSI readings.
 struct WideApi {
   using Char = wchar_t;
   using Data = WIN32_FIND_DATAW;
@@ -60,8 +60,8 @@ struct AnsiApi {
 };
 
 // How a reading ended. A reading that could not start on the folder lets
-// another way to the same UTF-16 path stand in; only one that cannot be used
-// at all lets the ANSI functions stand in. One that began, or ran out of
+// another reading of the same UTF-16 path stand in; only one that cannot be
+// used at all lets the ANSI reading stand in. One that began, or ran out of
 // memory, fails the construction.
 enum class Outcome { Listed, NotStarted, Unavailable, Failed };
 
@@ -76,7 +76,7 @@ Outcome NotStartedBecause(DWORD error) {
 // listed. Find-next ends a listing only with ERROR_NO_MORE_FILES; any other
 // error (a share gone, a device pulled) leaves it incomplete.
 template <typename Api, typename Sink>
-Outcome Enumerate(const typename Api::Char* pattern, Sink& sink) {
+Outcome ReadWithFind(const typename Api::Char* pattern, Sink& sink) {
   typename Api::Data data;
   platform::FindHandle search(Api::First(pattern, &data));
   if (!search.valid()) {
@@ -122,14 +122,14 @@ bool TakeBatch(const char* batch, Sink& sink) {
 }
 
 // The folder read through a new handle in large batches. Only the first batch
-// may refuse (a file, a file system without the class): the find functions
-// then read it and give their own answer. A restart on a kept handle would
+// may refuse (a file, a file system without the class): the wide reading
+// then reads it and gives its own answer. A restart on a kept handle would
 // give a stale listing, hence a new handle each time. The call does not say
 // how many bytes it wrote, so the buffer is cleared before each batch after
 // the first: an entry linked past the data meets zeros, never an entry of an
 // earlier batch.
 template <typename Sink>
-Outcome ReadBatches(const wchar_t* folder, Sink& sink) {
+Outcome ReadInBatches(const wchar_t* folder, Sink& sink) {
   platform::FolderHandle handle(platform::CreateFileW(folder, FILE_LIST_DIRECTORY,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS));
@@ -158,23 +158,24 @@ Outcome ReadAtPath(const char* text, uint32_t n, const wchar_t* tail, size_t tai
 }
 
 template <typename Sink>
-Outcome EnumerateWide(const char* text, uint32_t n, Sink& sink) {
-  return ReadAtPath(text, n, L"*.*", 3, [&sink](const wchar_t* pattern) { return Enumerate<WideApi>(pattern, sink); });
+Outcome ReadByHandle(const char* text, uint32_t n, Sink& sink) {
+  return ReadAtPath(text, n, L"", 0, [&sink](const wchar_t* folder) { return ReadInBatches(folder, sink); });
 }
 
 template <typename Sink>
-Outcome ReadFolderBatches(const char* text, uint32_t n, Sink& sink) {
-  return ReadAtPath(text, n, L"", 0, [&sink](const wchar_t* folder) { return ReadBatches(folder, sink); });
+Outcome ReadWide(const char* text, uint32_t n, Sink& sink) {
+  return ReadAtPath(text, n, L"*.*", 3,
+                    [&sink](const wchar_t* pattern) { return ReadWithFind<WideApi>(pattern, sink); });
 }
 
 // The ANSI functions read a pattern in its plain form only: they take no
 // longer one, the \\?\ form included.
 template <typename Sink>
-Outcome EnumerateAnsi(const char* text, uint32_t n, Sink& sink) {
+Outcome ReadAnsi(const char* text, uint32_t n, Sink& sink) {
   if (n == 0) return Outcome::NotStarted;
   const auto pattern = JoinPath<char>(text, n, "*.*", 3);
   if (!pattern) return Outcome::Failed;
-  return FitsAnsiFunctions(pattern.get()) ? Enumerate<AnsiApi>(pattern.get(), sink) : Outcome::NotStarted;
+  return FitsAnsiFunctions(pattern.get()) ? ReadWithFind<AnsiApi>(pattern.get(), sink) : Outcome::NotStarted;
 }
 
 template <typename Char>
@@ -256,15 +257,18 @@ struct Filling {
   }
 };
 
-// A reading that is not there leaves the earlier reading's answer.
-Outcome Then(Outcome earlier, Outcome later) { return later == Outcome::Unavailable ? earlier : later; }
+// The outcome that stands after a later reading: the later one's, unless
+// that reading is not there, which leaves the earlier one's.
+Outcome LaterUnlessUnavailable(Outcome earlier, Outcome later) {
+  return later == Outcome::Unavailable ? earlier : later;
+}
 
-// One reading of the folder: on the folder's own path in UTF-16 the handle
-// batches, else the wide find functions; else the ANSI ones. The find
-// functions stand in for batches that could not start; the ANSI ones only
-// where the wide readings cannot be used at all (missing, not implemented, or
-// no UTF-16 text of the path), as their path may name another folder and
-// their names are poorer: once a wide reading was refused on the folder, or
+// One reading of the folder: on the folder's own path in UTF-16 the reading
+// by handle, else the wide reading; else the ANSI one. The wide reading
+// stands in for a reading by handle that could not start; the ANSI one only
+// where neither can be used at all (missing, not implemented, or no UTF-16
+// text of the path), as its path may name another folder and its names are
+// poorer: once a reading of the UTF-16 path was refused on the folder, or
 // failed, the list fails. Nothing that ran out of memory is retried another way.
 template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
@@ -275,14 +279,14 @@ bool Read(host::HostObject folder, Sink& sink) {
   if (utf16) {
     const char* text = host::TextOf(utf16.get());
     const uint32_t units = host::WideLengthOf(utf16.get());
-    if (platform::HasGetFileInformationByHandleEx()) outcome = ReadFolderBatches(text, units, sink);
+    if (platform::HasGetFileInformationByHandleEx()) outcome = ReadByHandle(text, units, sink);
     if (platform::HasFindFirstFileW() && (outcome == Outcome::NotStarted || outcome == Outcome::Unavailable))
-      outcome = Then(outcome, EnumerateWide(text, units, sink));
+      outcome = LaterUnlessUnavailable(outcome, ReadWide(text, units, sink));
   }
   if (outcome == Outcome::Unavailable) {
     sink.ansiPage = FileApiCodePage();
     const AnsiText ansi = AnsiFolderPath(std::move(path), utf16.get(), sink.ansiPage);
-    outcome = EnumerateAnsi(ansi.text(), static_cast<uint32_t>(ansi.bytes()), sink);
+    outcome = ReadAnsi(ansi.text(), static_cast<uint32_t>(ansi.bytes()), sink);
   }
   return outcome == Outcome::Listed;
 }

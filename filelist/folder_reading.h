@@ -1,5 +1,6 @@
-// The one reading of a folder that records its entries. It prefers a folder
-// handle read in large batches, then the wide find functions, then the ANSI ones.
+// The one reading of a folder that records its entries. It prefers the reading
+// by handle (a folder handle read in large batches), then the wide reading (the
+// wide find functions), then the ANSI one (the ANSI find functions).
 #pragma once
 
 #include <cstdint>
