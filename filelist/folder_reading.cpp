@@ -178,6 +178,18 @@ Outcome ReadAnsi(const char* text, uint32_t n, Sink& sink) {
   return FitsAnsiFunctions(pattern.get()) ? ReadWithFind<AnsiApi>(pattern.get(), sink) : Outcome::NotStarted;
 }
 
+// A FILETIME value as seconds since 1904-01-01 00:00:00; negative before it.
+// A file time with its top bit set is a moment before 1601, not one after
+// 30828. Rounded down to the second there too: the last tick before 1601 lies
+// in the last second of 1600, not in the first of 1601.
+double FileTimeToSeconds1904(uint64_t fileTime) {
+  constexpr int64_t kSeconds1601To1904 = 9561628800;
+  constexpr int64_t kTicksPerSecond = 10000000;
+  const auto ticks = static_cast<int64_t>(fileTime);
+  const int64_t seconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0);
+  return static_cast<double>(seconds - kSeconds1601To1904);
+}
+
 template <typename Char>
 void FillFields(FileEntry& entry, const Found<Char>& found) {
   entry.attributes = found.attributes;
@@ -296,17 +308,6 @@ bool Read(host::HostObject folder, Sink& sink) {
 bool ReadFolder(FileListData& list, host::HostObject folder) {
   Filling filling{list};
   return Read(folder, filling) && !filling.incomplete;
-}
-
-// A file time with its top bit set is a moment before 1601, not one after
-// 30828. Rounded down to the second there too: the last tick before 1601 lies
-// in the last second of 1600, not in the first of 1601.
-double FileTimeToSeconds1904(uint64_t fileTime) {
-  constexpr int64_t kSeconds1601To1904 = 9561628800;
-  constexpr int64_t kTicksPerSecond = 10000000;
-  const auto ticks = static_cast<int64_t>(fileTime);
-  const int64_t seconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0);
-  return static_cast<double>(seconds - kSeconds1601To1904);
 }
 
 }  // namespace filelist

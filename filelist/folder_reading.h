@@ -3,16 +3,11 @@
 // wide find functions), then the ANSI one (the ANSI find functions).
 #pragma once
 
-#include <cstdint>
-
 #include "filelist/file_list_data.h"
 
 namespace filelist {
 
 // Whether the folder was read to its end and every entry met was recorded.
 bool ReadFolder(FileListData& list, host::HostObject folder);
-
-// A FILETIME value as seconds since 1904-01-01 00:00:00; negative before it.
-double FileTimeToSeconds1904(uint64_t fileTime);
 
 }  // namespace filelist
