@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "filelist/path_rules.h"
 #include "host/code_pages.h"
 #include "host/folder_items.h"
 #include "platform/owned_block.h"
@@ -58,12 +59,14 @@ bool WideNameOf(const char* name, UINT page, wchar_t (&wide)[MAX_PATH]) {
   return platform::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) > 0;
 }
 
-// The characters are what the functions' conversion to UTF-16 makes of the bytes.
-bool FitsAnsiFunctions(const char* path) {
-  const int units = platform::MultiByteToWideChar(FileApiCodePage(), 0, path, -1, nullptr, 0);
-  return units > 0 && units <= MAX_PATH;
-}
+namespace {
 
+// The folder's path for the ANSI functions reading in `page`: its path in
+// the system encoding, where the host gives the folder's UTF-16 text and the
+// bytes read back, by that page, as exactly that text (a conversion to
+// look-alikes names another folder). Without that text, the system
+// encoding's bytes converted to the page through UTF-16, with no look-alikes.
+// Empty where neither can be exact, or when memory is short.
 AnsiText AnsiFolderPath(host::StringRef path, host::HostString utf16, UINT page) {
   uint32_t encoding = 0;
   AnsiText system(host::FolderPathInSystemEncoding(std::move(path), &encoding));
@@ -75,6 +78,27 @@ AnsiText AnsiFolderPath(host::StringRef path, host::HostString utf16, UINT page)
   const UINT from = host::CodePageOf(encoding);
   if (from == page || IsAscii(system.text(), system.bytes())) return system;
   return from ? Recoded(system.text(), system.bytes(), from, page) : AnsiText();
+}
+
+// Whether the ANSI functions take this zero-terminated path: at most MAX_PATH
+// characters with the terminator, in any form, the characters being what
+// their conversion to UTF-16 makes of the bytes.
+bool FitsAnsiFunctions(const char* path) {
+  const int units = platform::MultiByteToWideChar(FileApiCodePage(), 0, path, -1, nullptr, 0);
+  return units > 0 && units <= MAX_PATH;
+}
+
+}  // namespace
+
+// An empty path names no folder: "\*.*" would list the root of the current
+// drive. The ANSI functions read a pattern in its plain form only: they take
+// no longer one, the \\?\ form included.
+platform::OwnedBlock<char> AnsiPattern(host::StringRef path, host::HostString utf16, UINT page) {
+  const AnsiText folder = AnsiFolderPath(std::move(path), utf16, page);
+  if (folder.bytes() == 0) return nullptr;
+  auto pattern = JoinPath<char>(folder.text(), folder.bytes(), "*.*", 3);
+  if (!pattern || !FitsAnsiFunctions(pattern.get())) return nullptr;
+  return pattern;
 }
 
 AnsiText HostFolderPath(host::StringRef path, host::HostString utf16, uint32_t& encoding) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/string_ref.h"
+#include "platform/owned_block.h"
 #include "platform/platform.h"
 
 namespace filelist {
@@ -27,10 +28,6 @@ inline bool EndsWithBackslash(const wchar_t* text, size_t units) { return text[u
 // The name's characters in that page as UTF-16, terminator included; false
 // when the bytes are no text of the page, or too many.
 bool WideNameOf(const char* name, UINT page, wchar_t (&wide)[MAX_PATH]);
-
-// Whether the ANSI functions take this zero-terminated path: at most MAX_PATH
-// characters with the terminator, in any form.
-bool FitsAnsiFunctions(const char* path);
 
 // Bytes of a path for the ANSI functions or the host: a host string as it
 // is, bytes that outlive this, or a conversion held here. The ANSI functions
@@ -61,13 +58,11 @@ class AnsiText {
   size_t bytes_ = 0;
 };
 
-// The folder's path for the ANSI functions reading in `page`: its path in
-// the system encoding, where the host gives the folder's UTF-16 text and the
-// bytes read back, by that page, as exactly that text (a conversion to
-// look-alikes names another folder). Without that text, the system
-// encoding's bytes converted to the page through UTF-16, with no look-alikes.
-// Empty where neither can be exact, or when memory is short.
-AnsiText AnsiFolderPath(host::StringRef path, host::HostString utf16, UINT page);
+// The ANSI reading's search pattern, for the ANSI find functions reading in
+// `page`: the folder's path for them (see AnsiFolderPath) and "*.*". Empty
+// where that path cannot be exact or is empty, where the functions would not
+// take the pattern, or when memory is short.
+platform::OwnedBlock<char> AnsiPattern(host::StringRef path, host::HostString utf16, UINT page);
 
 // The same folder's path for the host to read (in the system encoding, its
 // bytes read back by that encoding's page as the UTF-16 text where there is

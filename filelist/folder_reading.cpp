@@ -168,14 +168,11 @@ Outcome ReadWide(const char* text, uint32_t n, Sink& sink) {
                     [&sink](const wchar_t* pattern) { return ReadWithFind<WideApi>(pattern, sink); });
 }
 
-// The ANSI functions read a pattern in its plain form only: they take no
-// longer one, the \\?\ form included.
+// Without a pattern the ANSI reading does not start: it is the last, so
+// nothing else reads the folder then.
 template <typename Sink>
-Outcome ReadAnsi(const char* text, uint32_t n, Sink& sink) {
-  if (n == 0) return Outcome::NotStarted;
-  const auto pattern = JoinPath<char>(text, n, "*.*", 3);
-  if (!pattern) return Outcome::Failed;
-  return FitsAnsiFunctions(pattern.get()) ? ReadWithFind<AnsiApi>(pattern.get(), sink) : Outcome::NotStarted;
+Outcome ReadAnsi(const platform::OwnedBlock<char>& pattern, Sink& sink) {
+  return pattern ? ReadWithFind<AnsiApi>(pattern.get(), sink) : Outcome::NotStarted;
 }
 
 // A FILETIME value as seconds since 1904-01-01 00:00:00; negative before it.
@@ -297,8 +294,7 @@ bool Read(host::HostObject folder, Sink& sink) {
   }
   if (outcome == Outcome::Unavailable) {
     sink.ansiPage = FileApiCodePage();
-    const AnsiText ansi = AnsiFolderPath(std::move(path), utf16.get(), sink.ansiPage);
-    outcome = ReadAnsi(ansi.text(), static_cast<uint32_t>(ansi.bytes()), sink);
+    outcome = ReadAnsi(AnsiPattern(std::move(path), utf16.get(), sink.ansiPage), sink);
   }
   return outcome == Outcome::Listed;
 }
