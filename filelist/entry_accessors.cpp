@@ -51,8 +51,8 @@ HostObject AnsiItem(host::StringRef path, const char* name) {
   return joined ? host::FolderItemFromPath(joined.get()) : nullptr;
 }
 
-// The UTF-16 name of an entry the wide readings recorded, a narrow one widened
-// into the buffer; null for an ANSI name.
+// The UTF-16 name of an entry the handle or wide reading recorded, a narrow
+// one widened into the buffer; null for an ANSI name.
 const wchar_t* WideName(const FileEntry& entry, wchar_t (&buffer)[MAX_PATH]) {
   if (entry.nameKind == NameKind::Wide) return entry.name.wide;
   if (entry.nameKind != NameKind::Narrow) return nullptr;

@@ -147,8 +147,8 @@ Outcome ReadInBatches(const wchar_t* folder, Sink& sink) {
   }
 }
 
-// A wide reading on the path of the folder whose path is n units of UTF-16
-// text, with the tail after it. An empty path names no folder: "\*.*" would
+// The handle or wide reading on the path of the folder whose path is n units
+// of UTF-16 text, with the tail after it. An empty path names no folder: "\*.*" would
 // list the root of the current drive.
 template <typename Reading>
 Outcome ReadAtPath(const char* text, uint32_t n, const wchar_t* tail, size_t tailChars, Reading reading) {
@@ -272,13 +272,13 @@ Outcome LaterUnlessUnavailable(Outcome earlier, Outcome later) {
   return later == Outcome::Unavailable ? earlier : later;
 }
 
-// One reading of the folder: on the folder's own path in UTF-16 the reading
-// by handle, else the wide reading; else the ANSI one. The wide reading
-// stands in for a reading by handle that could not start; the ANSI one only
-// where neither can be used at all (missing, not implemented, or no UTF-16
-// text of the path), as its path may name another folder and its names are
-// poorer: once a reading of the UTF-16 path was refused on the folder, or
-// failed, the list fails. Nothing that ran out of memory is retried another way.
+// One reading of the folder: on the folder's own path in UTF-16 the handle
+// reading, else the wide reading; else the ANSI one. The wide reading stands
+// in for a handle reading that could not start; the ANSI one only where
+// neither can be used at all (missing, not implemented, or no UTF-16 text of
+// the path), as its path may name another folder and its names are poorer:
+// once the handle or wide reading was refused on the folder, or failed, the
+// list fails. Nothing that ran out of memory is retried another way.
 template <typename Sink>
 bool Read(host::HostObject folder, Sink& sink) {
   host::StringRef path = host::FolderPath(folder);

@@ -1,5 +1,5 @@
-// The one reading of a folder that records its entries. It prefers the reading
-// by handle (a folder handle read in large batches), then the wide reading (the
+// The one reading of a folder that records its entries. It prefers the handle
+// reading (a folder handle read in large batches), then the wide reading (the
 // wide find functions), then the ANSI one (the ANSI find functions).
 #pragma once
 

@@ -31,7 +31,7 @@ platform::OwnedBlock<Char> JoinPath(const void* folder, size_t folderChars, cons
   return path;
 }
 
-// The wide readings' path of the folder whose path is n units of UTF-16 text
+// The handle and wide readings' path of the folder whose path is n units of UTF-16 text
 // (n > 0), with the tail after it (the pattern, or nothing for a folder
 // handle); empty when memory is short or the path cannot be tidied. A path
 // shorter than 248 units goes as the host gives it: the system tidies it
