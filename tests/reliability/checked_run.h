@@ -85,7 +85,7 @@ class CheckedRun : public testsupport::ListSession {
   // Before start(): which reading the lists take. Start-up's lookup misses
   // GetFileInformationByHandleEx (and for ANSI FindFirstFileW) in the checking
   // layer; for the product DLL the host cannot convert for ANSI, and wide is
-  // the batch reading.
+  // the handle reading.
   void readWith(Reading reading);
   // From now on the readings are ANSI: the checking layer's CreateFileW and
   // FindFirstFileW fail as not implemented; for the product DLL the host cannot convert.

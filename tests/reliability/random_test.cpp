@@ -247,7 +247,7 @@ class Sequence {
     const bool convertible = !env_.lacks("REALConvertString") && !conversionsFail_;
     // The handle reading gives the wide find functions' answers; they stand in
     // when it cannot start, as on a file or a missing folder. The ANSI ones
-    // stand in only for wide readings that are not there at all.
+    // stand in only where neither the handle nor the wide reading is there.
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     const bool handleThere = convertible && !env_.noHandleReading;
@@ -259,7 +259,8 @@ class Sequence {
         m.ok = m.array = true;
         return;
       }
-      if (wideThere ? env_.wideFindError.has_value() : handleThere) return;  // a wide reading failed on the folder
+      // The handle or wide reading failed on the folder.
+      if (wideThere ? env_.wideFindError.has_value() : handleThere) return;
       if (!wideThere) s = Reading::Ansi;
     }
     if (!isFolder) return;

@@ -12,7 +12,7 @@ namespace testsupport {
 struct ItemName {
   std::wstring name;
   bool hasItem = true;
-  bool wideOnly = false;  // only the wide readings can deliver it
+  bool wideOnly = false;  // only the handle and wide readings can deliver it
   std::optional<std::wstring> sibling;  // what a path names instead; nullopt: no entry
 };
 
