@@ -9,9 +9,10 @@ namespace {
 // The file functions need the \\?\ form of a path from this length on, short of MAX_PATH.
 constexpr uint32_t kLongPath = 248;
 
-// Paths the plugin leaves to the system: one in the \\?\ form is read as it
-// stands, one in the \\.\ form the system tidies once, as it tidies a plain one.
-bool IsVerbatim(const wchar_t* path) {
+// A path in the \\?\ or \\.\ form, which the plugin leaves to the system: one
+// in the \\?\ form is read as it stands, one in the \\.\ form the system
+// tidies once, as it tidies a plain one.
+bool IsPrefixed(const wchar_t* path) {
   return path[0] == '\\' && path[1] == '\\' && (path[2] == '?' || path[2] == '.') && path[3] == '\\';
 }
 
@@ -62,14 +63,14 @@ bool IsDeviceDigit(wchar_t c) { return (c >= '1' && c <= '9') || c == 0xB9 || c 
 
 platform::OwnedBlock<wchar_t> PathInFolder(const char* text, uint32_t n, const wchar_t* tail, size_t tailChars) {
   auto joined = JoinPath<wchar_t>(text, n, tail, tailChars);
-  if (!joined || n < kLongPath || IsVerbatim(joined.get())) return joined;
+  if (!joined || n < kLongPath || IsPrefixed(joined.get())) return joined;
   DWORD chars = 0;
   auto tidy = Tidied(joined.get(), chars);
   // A tidied path that lost its tail no longer names what is in the folder.
   if (!tidy || !EndsWithTail(tidy.get(), chars, tail, tailChars)) return nullptr;
   // Tidied once, it goes as it stands: the system would tidy a plain or
   // \\.\ text again, and each tidying drops one more trailing dot.
-  if (IsVerbatim(tidy.get())) {
+  if (IsPrefixed(tidy.get())) {
     tidy[2] = L'?';  // \\.\X:\... and \\?\X:\... name the same
     return tidy;
   }
