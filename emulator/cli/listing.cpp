@@ -210,7 +210,7 @@ const std::vector<emu::PerIndexMethod>& perIndexMethods() { return emu::fileList
 Method methodNamed(const char* name) {
   const std::vector<emu::PerIndexMethod>& methods = perIndexMethods();
   for (size_t k = 0; k < methods.size(); ++k)
-    if (emu::sameName(methods[k].name, name)) return static_cast<Method>(k);
+    if (emu::equalIgnoringCase(methods[k].name, name)) return static_cast<Method>(k);
   throw std::logic_error(std::string("the class's contract has no per-index method ") + name);
 }
 
@@ -233,7 +233,7 @@ std::vector<std::string> missingMembers(const emu::ClassInfo& info, const WalkOp
   if (const char* sort = sortMethod(options.sort)) need(sort, {}, nullptr);
   for (const char* property : {"Folder", "Count", "OK"}) {
     bool found = false;
-    for (const emu::Property& p : info.properties) found = found || emu::sameName(p.name, property);
+    for (const emu::Property& p : info.properties) found = found || emu::equalIgnoringCase(p.name, property);
     if (!found) missing.push_back(std::string("the property ") + property);
   }
   return missing;

@@ -14,7 +14,7 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 void State::compareTexts(const ClassInfo& info) {
   const ClassTexts* contract = nullptr;
   for (const ClassTexts& c : config.contracts)
-    if (sameName(c.name, info.name)) contract = &c;
+    if (equalIgnoringCase(c.name, info.name)) contract = &c;
   if (!contract) return;
   heldTo = *contract;
   auto differs = [&](const std::string& where, const std::string& got, const std::string& want) {

@@ -37,7 +37,7 @@ struct Cursor {
   }
   bool keyword(const char* word) {
     size_t before = at;
-    if (sameName(identifier(), word)) return true;
+    if (equalIgnoringCase(identifier(), word)) return true;
     at = before;
     return false;
   }
@@ -64,8 +64,8 @@ std::optional<Type> typeFromName(const std::string& name, const std::string& cla
       {"integer", Type::Integer}, {"double", Type::Double},         {"boolean", Type::Boolean},
       {"string", Type::String},   {"folderitem", Type::FolderItem}, {"memoryblock", Type::MemoryBlock}};
   for (const auto& t : kTypes)
-    if (sameName(name, t.first)) return t.second;
-  if (!className.empty() && sameName(name, className)) return Type::Object;
+    if (equalIgnoringCase(name, t.first)) return t.second;
+  if (!className.empty() && equalIgnoringCase(name, className)) return Type::Object;
   return std::nullopt;
 }
 
@@ -80,7 +80,7 @@ std::optional<Method> parseDeclaration(const std::string& declaration, const std
   Cursor c{declaration};
   m.name = c.identifier();
   if (m.name.empty()) return fail("no method name");
-  m.constructor = sameName(m.name, className);
+  m.constructor = equalIgnoringCase(m.name, className);
   bool hasList = c.eat('(');
   if (hasList && !c.eat(')')) {
     do {

@@ -49,7 +49,7 @@ std::vector<PerIndexMethod> perIndexMethodsOf(const ClassTexts& contract) {
     std::string why;
     const std::optional<Method> m = parseDeclaration(declaration, contract.name, &why);
     if (m && !m->constructor && m->parameters.size() == 1 && m->parameters[0].type == Type::Integer &&
-        sameName(m->parameters[0].name, "index"))
+        equalIgnoringCase(m->parameters[0].name, "index"))
       methods.push_back({m->name, m->result});
   }
   return methods;

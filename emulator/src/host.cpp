@@ -90,7 +90,7 @@ int Host::callCount(const std::string& name) const {
 
 const ClassInfo* Host::findClass(const std::string& name) const {
   for (const ClassInfo& c : impl_->classes)
-    if (sameName(c.name, name)) return &c;
+    if (equalIgnoringCase(c.name, name)) return &c;
   return nullptr;
 }
 

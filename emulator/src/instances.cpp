@@ -23,7 +23,7 @@ HostObject Host::construct(const std::string& className, const std::vector<Value
   Impl& d = *impl_;
   int index = -1;
   for (size_t i = 0; i < d.classes.size(); ++i)
-    if (sameName(d.classes[i].name, className)) index = static_cast<int>(i);
+    if (equalIgnoringCase(d.classes[i].name, className)) index = static_cast<int>(i);
   if (index < 0) return nullptr;
   const Method* constructor = constructorFor(d.classes[static_cast<size_t>(index)], args);
   Words words{0};  // the object's handle goes first
@@ -87,7 +87,7 @@ std::optional<Value> Host::call(HostObject object, std::string_view method, cons
     case Type::Object: {
       v.p = handle;
       ObjectRecord* r = d.liveObject(handle);
-      if (handle && (!r || r->kind != ObjectKind::Instance || !sameName(r->className, info->name)))
+      if (handle && (!r || r->kind != ObjectKind::Instance || !equalIgnoringCase(r->className, info->name)))
         wrongHandle(info->name.c_str());
       break;
     }
@@ -110,7 +110,7 @@ Value Host::property(HostObject object, const std::string& name) const {
   const ClassInfo* info = o ? d.classOf(*o) : nullptr;
   if (!info) return Value{};
   for (const Property& p : info->properties) {
-    if (!sameName(p.name, name)) continue;
+    if (!equalIgnoringCase(p.name, name)) continue;
     Value v;
     v.type = p.type;
     if (p.readRoutine != kHostAccess) {
@@ -142,7 +142,7 @@ void Host::setProperty(HostObject object, const std::string& name, Value v) {
   const ClassInfo* info = o ? d.classOf(*o) : nullptr;
   if (!info) return;
   for (const Property& p : info->properties) {
-    if (!sameName(p.name, name) || p.type != v.type) continue;
+    if (!equalIgnoringCase(p.name, name) || p.type != v.type) continue;
     if (p.writeRoutine != kHostAccess) {
       Words words{word(object), p.parameter};
       if (p.writeRoutine && packArguments({v}, &words)) {

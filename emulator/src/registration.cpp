@@ -86,7 +86,7 @@ bool State::registerClass(const void* definition) {
   if (!isRoutine(w[kConstructorWord]) || !isRoutine(w[kDestructorWord]))
     return refuse(*name + ": constructor or destructor is no routine");
   for (const ClassInfo& c : classes)
-    if (sameName(c.name, *name)) return refuse(*name + " is registered already");
+    if (equalIgnoringCase(c.name, *name)) return refuse(*name + " is registered already");
 
   ClassInfo info;
   info.name = *name;

@@ -7,7 +7,7 @@
 
 namespace emu {
 
-bool sameName(std::string_view a, std::string_view b) {
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
   });
@@ -19,7 +19,7 @@ template <typename Given, typename TypeOf>
 const Method* methodMatching(const ClassInfo& info, std::string_view name, const std::vector<Given>& given,
                              TypeOf typeOf) {
   for (const Method& m : info.methods) {
-    if (!sameName(m.name, name)) continue;
+    if (!equalIgnoringCase(m.name, name)) continue;
     if (std::equal(m.parameters.begin(), m.parameters.end(), given.begin(), given.end(),
                    [&](const Parameter& p, const Given& g) { return p.type == typeOf(g); }))
       return &m;

@@ -53,12 +53,12 @@ TEST(Seconds1904, WholeSecondsFrom1904RoundedDownNegativeBefore) {
   for (const auto& c : cases) EXPECT_EQ(emu::seconds1904(static_cast<uint64_t>(c.ticks)), c.want) << c.ticks;
 }
 
-TEST(SameName, CaseAsideAndNothingElse) {
-  EXPECT_TRUE(emu::sameName("SortByCreationDate", "sortbycreationDATE"));
-  EXPECT_TRUE(emu::sameName("", ""));
-  EXPECT_FALSE(emu::sameName("Name", "Names"));
-  EXPECT_FALSE(emu::sameName("Name", "Nam"));
-  EXPECT_FALSE(emu::sameName("Item", "Itam"));
+TEST(EqualIgnoringCase, CaseAsideAndNothingElse) {
+  EXPECT_TRUE(emu::equalIgnoringCase("SortByCreationDate", "sortbycreationDATE"));
+  EXPECT_TRUE(emu::equalIgnoringCase("", ""));
+  EXPECT_FALSE(emu::equalIgnoringCase("Name", "Names"));
+  EXPECT_FALSE(emu::equalIgnoringCase("Name", "Nam"));
+  EXPECT_FALSE(emu::equalIgnoringCase("Item", "Itam"));
 }
 
 class FindMethod : public SampleHost {};

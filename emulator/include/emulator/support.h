@@ -1,5 +1,5 @@
-// What any plugin's host needs beside the Host itself: the language's rule for
-// names and the lookup of a class's methods by it.
+// What any plugin's host needs beside the Host itself: the language's case
+// rule for names and the lookup of a class's methods by it.
 #pragma once
 
 #include <string_view>
@@ -12,8 +12,9 @@ struct ClassInfo;
 struct Method;
 struct Value;
 
-// Names in the host's language are case-insensitive.
-bool sameName(std::string_view a, std::string_view b);
+// Whether two names are one in the host's language, whose names are
+// case-insensitive.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // The method of that name (case aside) whose parameters have those types, or
 // the types of those arguments; null when there is none. The second form
