@@ -1,10 +1,11 @@
 // Orders of dates for the checking build's made-up entries, in the sort tests
-// and the bench: one that drives the date sort's quicksort (middle pivot,
-// strict comparisons) to its worst case, and a copy of that sort, its depth
-// bound and heapsort included, to tell the order it gives, ties included.
+// and the bench. The one piece of the date sort's quicksort repeated outside
+// it: its choice of pivot (the middle of the range), which the order that
+// drives it to its worst case must follow to be built; a sort test and the
+// bench need that order. The orders a sort should give are not worked out
+// here: the tests write them down, or check what every right order has.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -32,44 +33,6 @@ inline std::vector<int32_t> WithATie(std::vector<int32_t> ranks) {
   for (int32_t& r : ranks)
     if (r == 1) r = 0;
   return ranks;
-}
-
-// How deep the list's quicksort partitions before a range goes to a heapsort:
-// 4 log2 n + 8.
-inline int32_t QuicksortDepthBound(int32_t n) {
-  int32_t log2 = 0;
-  while ((int64_t{1} << (log2 + 1)) <= n) ++log2;
-  return 4 * log2 + 8;
-}
-
-// The order the list's sort gives: Hoare's partition around the middle key,
-// both comparisons strict, the two sides disjoint, and a range still unsorted
-// `depth` partitions down left to the standard library's heapsort. `a` holds
-// positions, `key` their dates.
-template <typename Key>
-void ReferenceQuicksort(std::vector<int32_t>& a, const Key& key, int32_t first, int32_t last, int32_t depth) {
-  while (first < last) {
-    if (depth-- == 0) {
-      const auto less = [&key](int32_t x, int32_t y) { return key(x) < key(y); };
-      std::make_heap(a.begin() + first, a.begin() + last + 1, less);
-      std::sort_heap(a.begin() + first, a.begin() + last + 1, less);
-      return;
-    }
-    const double pivot = key(a[static_cast<size_t>(first + (last - first) / 2)]);
-    int32_t i = first, j = last;
-    while (i <= j) {
-      while (key(a[static_cast<size_t>(i)]) < pivot) ++i;
-      while (key(a[static_cast<size_t>(j)]) > pivot) --j;
-      if (i <= j) std::swap(a[static_cast<size_t>(i++)], a[static_cast<size_t>(j--)]);
-    }
-    if (j - first < last - i) {
-      ReferenceQuicksort(a, key, first, j, depth);
-      first = i;
-    } else {
-      ReferenceQuicksort(a, key, i, last, depth);
-      last = j;
-    }
-  }
 }
 
 }  // namespace checking
