@@ -245,7 +245,7 @@ bool Record(FileListData& list, const Found<wchar_t>& found, UINT) { return Reco
 // directories before any other entry, and a root may give none: any other entry
 // of those names is one the reading could not give as it is (a code page's
 // best fit of another name, a faulty file system).
-struct Filling {
+struct ListSink {
   FileListData& list;
   UINT ansiPage = kLatin1Page;  // the page the ANSI functions read in, once they read
   bool incomplete = false;
@@ -302,8 +302,8 @@ bool Read(host::HostObject folder, Sink& sink) {
 }  // namespace
 
 bool ReadFolder(FileListData& list, host::HostObject folder) {
-  Filling filling{list};
-  return Read(folder, filling) && !filling.incomplete;
+  ListSink sink{list};
+  return Read(folder, sink) && !sink.incomplete;
 }
 
 }  // namespace filelist
