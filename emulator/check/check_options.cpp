@@ -45,9 +45,8 @@ ParsedCheck parseCheckOptions(const std::vector<std::string>& args) {
     return p;
   }
   if (o.scratch && o.recursive) {  // checked here: CLI11 would crowd the help with it
-    const std::string name = flzcli::commandName();
     p.status = flzcli::kExitUsage;
-    p.err = name + ": --scratch excludes --recursive\nRun " + name + " --help for the options.\n";
+    p.err = flzcli::usageError("--scratch excludes --recursive");
     return p;
   }
   if (app.count("FOLDER")) o.folder = folder;

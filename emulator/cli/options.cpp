@@ -152,8 +152,7 @@ Parsed parseOptions(const std::vector<std::string>& args) {
   if (app.count("--no-version")) {
     if (app.count("--host-version")) {
       p.status = kExitUsage;
-      p.err = std::string(commandName()) + ": --no-version excludes --host-version\n" + "Run " + commandName() +
-              " --help for the options.\n";
+      p.err = usageError("--no-version excludes --host-version");
       return p;
     }
     o.config.version = std::nullopt;

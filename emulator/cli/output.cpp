@@ -78,4 +78,8 @@ void nameCommand(const std::string& name) { g_command = name; }
 
 void say(const std::string& message) { writeErr(g_command + ": " + message + "\n"); }
 
+std::string usageError(const std::string& why, const std::string& usage) {
+  return g_command + ": " + why + "\n" + usage + "Run " + g_command + " --help for the options.\n";
+}
+
 }  // namespace flzcli

@@ -26,6 +26,9 @@ void nameCommand(const std::string& name);
 // The command's message on stderr, as one line: its name, ": ", the text.
 // Never throws.
 void say(const std::string& message);
+// A bad command line's message, for stderr: the name and why, the usage line
+// when there is one, and where the options are told.
+std::string usageError(const std::string& why, const std::string& usage = "");
 
 // Where the listing's lines go: standard output, or nowhere, for the rounds
 // of a soak before the last (they format the same lines all the same).

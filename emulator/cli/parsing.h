@@ -47,11 +47,9 @@ inline std::optional<std::string> misplaced(const CLI::App& app, const std::vect
   return std::nullopt;
 }
 
-// A bad command line: the program's name and why, then the usage.
+// A bad command line, with the program's usage line.
 inline std::string usageError(const CLI::App& app, const std::string& why) {
-  const std::string name = commandName();
-  return name + ": " + why + "\n" + CLI::Formatter().make_usage(&app, name) + "Run " + name +
-         " --help for the options.\n";
+  return usageError(why, CLI::Formatter().make_usage(&app, commandName()));
 }
 
 // Parses the arguments after the program's name (UTF-8); nothing when the
