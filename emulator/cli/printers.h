@@ -12,14 +12,16 @@
 
 namespace flzcli {
 
-// What both forms share: a sub-folder that cannot be read is named on stderr.
+// What both forms share: where the lines go, whether the walk enters
+// sub-folders, and a sub-folder that cannot be read named on stderr.
 class Printer : public EntrySink {
  public:
-  explicit Printer(Output& out) : out_(out) {}
+  Printer(Output& out, bool recursive) : out_(out), recursive_(recursive) {}
   void cannotRead(const EntryRecord& entry) override;
 
  protected:
   Output& out_;
+  bool recursive_;
   std::string line_;  // reused: an entry's line allocates nothing once it has grown
 };
 
@@ -28,12 +30,9 @@ class Printer : public EntrySink {
 // name whose text does not give its host string's bytes back carries them too.
 class JsonPrinter : public Printer {
  public:
-  JsonPrinter(Output& out, bool recursive) : Printer(out), recursive_(recursive) {}
+  using Printer::Printer;
   void header(const ListHeader& header) override;
   void entry(const EntryRecord& entry) override;
-
- private:
-  bool recursive_;
 };
 
 // A header line, then one line per entry: kind, size, modification time
@@ -42,12 +41,9 @@ class JsonPrinter : public Printer {
 // marked unreadable, one not entered so.
 class TablePrinter : public Printer {
  public:
-  TablePrinter(Output& out, bool recursive) : Printer(out), recursive_(recursive) {}
+  using Printer::Printer;
   void header(const ListHeader& header) override;
   void entry(const EntryRecord& entry) override;
-
- private:
-  bool recursive_;
 };
 
 // A per-index method's JSON key: its name with the leading capitals lowered,
