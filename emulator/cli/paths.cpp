@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "emulator/windows_path.h"
@@ -69,9 +70,22 @@ std::vector<std::wstring> namesOf(const std::wstring& rest) {
 
 }  // namespace
 
-std::wstring absoluteWindowsPath(const std::wstring& given) {
+bool runsUnderWine() {
+  static const bool wine = [] {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  }();
+  return wine;
+}
+
+std::wstring absoluteWindowsPath(const std::wstring& given, bool unixPaths) {
   if (isPrefixed(given, L'?')) return given;  // read as it stands, by definition
-  std::wstring path = emu::windowsPath(given);
+  std::wstring path = given;
+  if (unixPaths) {
+    path = emu::windowsPath(given);
+  } else {
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+  }
   if (path.empty()) return path;  // left for the host to reject
   const bool device = isPrefixed(path, L'.');  // \\.\ and its rest, by the rules of a plain path
   const bool unc = path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
